@@ -21,11 +21,9 @@ void Ref::retain() {
 }
 
 void Ref::release() {
-    ENG_ASSERT(m_refCount > 0, "release of a released object");
-    if (m_refCount == 0) {
-        return;
-    }
-    if (--m_refCount == 0) {
+    const unsigned before = m_refCount.fetch_sub(1);
+    ENG_ASSERT(before > 0, "release of a released object");
+    if (before == 1) {
         delete this;
     }
 }

@@ -1,9 +1,11 @@
 // Reference counting for engine objects. Objects are made by static creators
 // that construct, init and hand the new object to the release pool, which
 // drops that first reference once per frame unless someone retained it.
-// Reference counts are main-thread only.
+// Counts are atomic (a worker may retain an object), but creation, the pool
+// and destruction of nodes belong to the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -19,7 +21,7 @@ public:
     void release();
     // Queues one release for the next drain of the release pool.
     Ref* autorelease();
-    unsigned getReferenceCount() const { return m_refCount; }
+    unsigned getReferenceCount() const { return m_refCount.load(); }
 
     // Objects alive right now (a debug leak check for tests).
     static size_t liveCount();
@@ -29,7 +31,7 @@ protected:
     virtual ~Ref();
 
 private:
-    unsigned m_refCount = 1;
+    std::atomic<unsigned> m_refCount{1};
 };
 
 class AutoreleasePool {
@@ -89,6 +91,9 @@ public:
 private:
     T* m_ptr = nullptr;
 };
+
+template <class T>
+using Retained = RefPtr<T>;
 
 // The static-creator pattern: construct, init(args...), autorelease; null when
 // init fails (the half-made object is deleted).
