@@ -1,0 +1,264 @@
+#include "engine/render/TextureCache.h"
+
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderConstants.h"
+#include "engine/render/Texture.h"
+#include "engine/services/Files.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kTag = "TextureCache";
+
+TextureCache::PlaceholderLabeler& labeler() {
+    static TextureCache::PlaceholderLabeler s_labeler;
+    return s_labeler;
+}
+
+}  // namespace
+
+struct TextureCache::Result {
+    TextureCache* owner = nullptr;
+    std::string fullPath;
+    Retained<Ref> target;
+    AsyncCallback callback;
+    // Filled by the worker.
+    bool exists = false;
+    Image* image = nullptr;  // owned; handed to the main thread
+
+    // Runs on the main thread (or at shutdown), called back or dropped.
+    ~Result() {
+        --owner->m_pendingAsync;
+        if (image) {
+            image->release();
+        }
+    }
+};
+
+TextureCache& TextureCache::getInstance() {
+    static TextureCache s_cache;
+    return s_cache;
+}
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard<std::mutex> lock(m_jobMutex);
+        m_stopping = true;
+    }
+    m_jobReady.notify_all();
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    m_jobs.clear();
+}
+
+void TextureCache::setPlaceholderLabeler(PlaceholderLabeler l) {
+    labeler() = std::move(l);
+}
+
+Image* TextureCache::makePlaceholderImage(const std::string& name) {
+    auto* image = new Image();
+    const int side = render::kPlaceholderSide;
+    image->initWithColor(side, side, {255, 0, 255, 255});
+    // Magenta and dark checks inside a white frame: plainly not a real picture.
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool border = x < 2 || y < 2 || x >= side - 2 || y >= side - 2;
+            const bool dark = ((x / 8) + (y / 8)) % 2 == 1;
+            if (border) {
+                image->setPixel(x, y, {255, 255, 255, 255});
+            } else if (dark) {
+                image->setPixel(x, y, {64, 0, 64, 255});
+            }
+        }
+    }
+    if (labeler()) {
+        labeler()(*image, name);
+    }
+    return image;
+}
+
+Texture* TextureCache::textureFromFile(const std::string& fullPath, bool fileExists, Image* decoded) {
+    if (!fileExists) {
+        if (m_strict) {
+            ENG_LOGW(kTag, "missing picture %s (strict)", fullPath.c_str());
+            return nullptr;
+        }
+        if (m_loggedMissing.insert(fullPath).second) {
+            ENG_LOGW(kTag, "missing picture %s, using a placeholder", fullPath.c_str());
+        }
+        Image* stand = makePlaceholderImage(fullPath);
+        Texture* texture = Texture::createWithImage(stand);
+        stand->release();
+        if (texture) {
+            texture->setPlaceholder(true);
+        }
+        return texture;
+    }
+    if (!decoded || decoded->empty()) {
+        ENG_LOGW(kTag, "undecodable picture %s", fullPath.c_str());
+        return nullptr;
+    }
+    return Texture::createWithImage(decoded);
+}
+
+Texture* TextureCache::addImage(const std::string& path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    const std::string full = Files::shared().fullPath(path);
+    if (Texture* found = getTextureForKey(full)) {
+        return found;
+    }
+    const bool exists = Files::shared().exists(full);
+    Image* decoded = nullptr;
+    if (exists) {
+        decoded = new Image();
+        decoded->initWithFile(full);
+    }
+    Texture* texture = textureFromFile(full, exists, decoded);
+    if (decoded) {
+        decoded->release();
+    }
+    if (texture) {
+        texture->setPath(full);
+        m_textures[full] = texture;
+    }
+    return texture;
+}
+
+Texture* TextureCache::addImage(const Image* image, const std::string& key) {
+    if (key.empty()) {
+        return nullptr;
+    }
+    if (Texture* found = getTextureForKey(key)) {
+        return found;
+    }
+    Texture* texture = Texture::createWithImage(image);
+    if (!texture) {
+        ENG_LOGW(kTag, "empty picture for key %s", key.c_str());
+        return nullptr;
+    }
+    texture->setPath(key);
+    m_textures[key] = texture;
+    return texture;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = m_textures.find(key);
+    if (it == m_textures.end() && !key.empty()) {
+        it = m_textures.find(Files::shared().fullPath(key));
+    }
+    return it == m_textures.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTexture(Texture* texture) {
+    if (!texture) {
+        return;
+    }
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        it = it->second.get() == texture ? m_textures.erase(it) : std::next(it);
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    if (m_textures.erase(key) == 0 && !key.empty()) {
+        m_textures.erase(Files::shared().fullPath(key));
+    }
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        // The cache's own reference is the only one left.
+        it = it->second->getReferenceCount() == 1 ? m_textures.erase(it) : std::next(it);
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    m_textures.clear();
+    m_loggedMissing.clear();
+}
+
+void TextureCache::ensureWorker() {
+    if (!m_worker.joinable()) {
+        m_worker = std::thread([this] { workerLoop(); });
+    }
+}
+
+void TextureCache::addImageAsync(const std::string& path, Ref* target, AsyncCallback callback) {
+    auto result = std::make_shared<Result>();
+    result->owner = this;
+    result->fullPath = path.empty() ? std::string() : Files::shared().fullPath(path);
+    result->target = target;
+    result->callback = std::move(callback);
+    ++m_pendingAsync;
+    {
+        std::lock_guard<std::mutex> lock(m_jobMutex);
+        m_jobs.push_back(result);
+    }
+    ensureWorker();
+    m_jobReady.notify_one();
+}
+
+void TextureCache::workerLoop() {
+    for (;;) {
+        std::shared_ptr<Result> job;
+        {
+            std::unique_lock<std::mutex> lock(m_jobMutex);
+            m_jobReady.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping) {
+                return;
+            }
+            job = m_jobs.front();
+            m_jobs.pop_front();
+        }
+        // Already-cached pictures are found again on the main thread; decoding
+        // them twice is harmless and keeps the worker away from the cache.
+        if (!job->fullPath.empty()) {
+            job->exists = Files::shared().exists(job->fullPath);
+            if (job->exists) {
+                auto* image = new Image();
+                if (image->initWithFile(job->fullPath)) {
+                    job->image = image;
+                } else {
+                    image->release();
+                }
+            }
+        }
+        // The worker keeps no reference: the result (and the target it holds)
+        // is let go on the main thread.
+        Director::shared().post([this, result = std::move(job)] { deliver(result); });
+    }
+}
+
+void TextureCache::deliver(const std::shared_ptr<Result>& result) {
+    Texture* texture = nullptr;
+    if (!result->fullPath.empty()) {
+        texture = getTextureForKey(result->fullPath);
+        if (!texture) {
+            texture = textureFromFile(result->fullPath, result->exists, result->image);
+            if (texture) {
+                texture->setPath(result->fullPath);
+                m_textures[result->fullPath] = texture;
+            }
+        }
+    }
+    if (result->image) {
+        result->image->release();
+        result->image = nullptr;
+    }
+    // Keep the target alive through its own callback, then let it go.
+    Retained<Ref> target = std::move(result->target);
+    if (result->callback) {
+        result->callback(texture);
+    }
+}
+
+}  // namespace eng
