@@ -109,9 +109,11 @@ public:
     // Draws the running scene (or the transition) and then the notification node.
     void drawScene(DrawContext& ctx);
 
-    // Back to a fresh state: scenes leave and are released, every timer,
-    // action, handler, task and purge listener goes, the loop restarts on a
-    // new fixed-step clock. For tests and the end of the program.
+    // Back to a fresh state: scenes and the notification node leave and are
+    // released, every timer, action, handler and task goes, and the loop
+    // restarts on a new fixed-step clock at the default interval. Purge
+    // listeners and the frame drawer stay. For tests and the end of the
+    // program.
     void reset();
 
 private:
@@ -134,7 +136,6 @@ private:
 
     double m_interval = kDefaultInterval;
     bool m_animating = true;
-    bool m_restarted = true;
     bool m_endRequested = false;
     bool m_ended = false;
     uint64_t m_frames = 0;

@@ -18,10 +18,11 @@ public:
     // Registers or drops the handler at once when on stage, else on enter.
     virtual void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return m_touchEnabled; }
-    // Default 0. Changing it while registered re-registers.
+    // Default 0. Applies at once while registered (the handler keeps its
+    // place among equal priorities).
     void setTouchPriority(int priority);
     int getTouchPriority() const { return m_touchPriority; }
-    // Default false.
+    // Default false. Applies at once while registered.
     void setSwallowsTouches(bool swallows);
     bool isSwallowsTouches() const { return m_swallowsTouches; }
     // The registration hook: the default adds a targeted handler at the
@@ -39,8 +40,11 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
+public:
+    // Made through create() (public for makeAutoreleased).
     Layer() = default;
+
+protected:
     ~Layer() override = default;
 
 private:
@@ -67,8 +71,11 @@ public:
 
     void draw(DrawContext& ctx, const AffineTransform& world) override;
 
-protected:
+public:
+    // Made through create() (public for makeAutoreleased).
     LayerColor() = default;
+
+protected:
     ~LayerColor() override = default;
 };
 

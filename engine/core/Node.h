@@ -112,7 +112,7 @@ public:
     void setScale(float scaleX, float scaleY);
     virtual void setScaleX(float scaleX);
     virtual void setScaleY(float scaleY);
-    // The X scale (logged when X and Y differ).
+    // The X scale.
     float getScale() const;
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
@@ -122,7 +122,7 @@ public:
     virtual void setRotation(float degrees);
     virtual void setRotationX(float degrees);
     virtual void setRotationY(float degrees);
-    // The X rotation (logged when X and Y differ).
+    // The X rotation.
     float getRotation() const;
     float getRotationX() const { return m_rotationX; }
     float getRotationY() const { return m_rotationY; }
@@ -195,12 +195,14 @@ public:
     // Extra words for the tree dump (a label's text, a picture's name).
     virtual std::string describe() const { return {}; }
 
-protected:
-    Node();
-    ~Node() override;
-
     // Whether the node has had its transition-finished for the current entry.
     bool hasFinishedEntering() const { return m_enterFinished; }
+
+    // Made through create() (public for makeAutoreleased).
+    Node();
+
+protected:
+    ~Node() override;
 
 private:
     void insertChild(Node* child, int zOrder);
@@ -219,6 +221,7 @@ private:
     bool m_visible = true;
     bool m_running = false;
     bool m_enterFinished = false;
+    bool m_detaching = false;  // on its way out of its parent
 
     Vec2 m_position;
     Vec2 m_anchor;

@@ -20,8 +20,11 @@ public:
     // A transition in place of a scene (SceneFade) returns itself here.
     virtual class SceneFade* asTransition() { return nullptr; }
 
-protected:
+public:
+    // Made through create() (public for makeAutoreleased).
     Scene() = default;
+
+protected:
     ~Scene() override = default;
 };
 
@@ -46,8 +49,11 @@ public:
     // True while the outgoing scene is the one shown.
     bool showsOutgoing() const;
 
-protected:
+public:
+    // Made through create() (public for makeAutoreleased).
     SceneFade() = default;
+
+protected:
     ~SceneFade() override = default;
 
 private:
