@@ -59,12 +59,12 @@ private:
 
     Element* find(Node* target) const;
     void stopSlot(Slot& slot);
+    void stopSlots(Element& element);
     void compact();
 
     std::vector<std::unique_ptr<Element>> m_elements;
     std::unordered_map<Node*, Element*> m_byTarget;
     bool m_inPass = false;
-    Action* m_current = nullptr;
 };
 
 }  // namespace eng

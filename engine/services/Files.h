@@ -57,6 +57,8 @@ public:
     ValueMap readPlistDict(std::string_view name) const;
     // Parses property-list XML from memory; null value (logged) when malformed.
     static Value parsePlist(const void* data, size_t size, std::string_view origin = "memory");
+    // The same without logging: on failure *error says why.
+    static Value parsePlistQuietly(const void* data, size_t size, std::string* error);
     // Property-list XML for a value (booleans, integers, reals, texts, arrays and
     // dictionaries; null values are written as empty texts).
     static std::string plistText(const Value& value);

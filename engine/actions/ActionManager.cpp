@@ -1,0 +1,254 @@
+#include "engine/actions/ActionManager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/core/Node.h"
+
+namespace eng {
+
+namespace {
+constexpr const char* kTag = "ActionManager";
+}
+
+struct ActionManager::Slot {
+    Retained<Action> action;
+    bool removed = false;
+    bool fresh = false;  // started during the current pass: first step next pass
+};
+
+struct ActionManager::Element {
+    Retained<Node> target;
+    std::vector<Slot> slots;
+    bool paused = false;
+};
+
+ActionManager* ActionManager::create() {
+    auto* manager = new ActionManager();
+    manager->autorelease();
+    return manager;
+}
+
+ActionManager::ActionManager() = default;
+
+ActionManager::~ActionManager() {
+    // Take everything out first: a node destroyed by the releases below may
+    // call back into this manager, which then finds nothing.
+    std::vector<std::unique_ptr<Element>> elements = std::move(m_elements);
+    m_elements.clear();
+    m_byTarget.clear();
+    for (auto& element : elements) {
+        for (Slot& slot : element->slots) {
+            if (!slot.removed) {
+                slot.removed = true;
+                slot.action->stop();
+            }
+        }
+    }
+}
+
+ActionManager::Element* ActionManager::find(Node* target) const {
+    auto it = m_byTarget.find(target);
+    return it == m_byTarget.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) {
+        ENG_LOGE(kTag, "addAction needs an action and a target");
+        return;
+    }
+    Element* element = find(target);
+    if (!element) {
+        auto made = std::make_unique<Element>();
+        made->target = target;
+        made->paused = paused;
+        element = made.get();
+        m_elements.push_back(std::move(made));
+        m_byTarget[target] = element;
+    }
+    for (const Slot& slot : element->slots) {
+        if (!slot.removed && slot.action.get() == action) {
+            ENG_LOGW(kTag, "action already running on this node; not started again");
+            return;
+        }
+    }
+    Slot slot;
+    slot.action = action;
+    slot.fresh = m_inPass;
+    element->slots.push_back(std::move(slot));
+    action->startWithTarget(target);
+}
+
+void ActionManager::stopSlot(Slot& slot) {
+    if (slot.removed) {
+        return;
+    }
+    slot.removed = true;
+    // Stopped at once, even inside its own step (the manager still holds it
+    // until the step returns; containers notice and step no further).
+    Retained<Action> keep = slot.action;
+    keep->stop();
+}
+
+void ActionManager::stopSlots(Element& element) {
+    // stop() may run code that adds actions to this node; index, not iterators.
+    for (size_t i = 0; i < element.slots.size(); ++i) {
+        if (!element.slots[i].removed) {
+            Retained<Action> keep = element.slots[i].action;
+            element.slots[i].removed = true;
+            keep->stop();
+        }
+    }
+}
+
+void ActionManager::removeAllActions() {
+    for (size_t i = 0; i < m_elements.size(); ++i) {
+        stopSlots(*m_elements[i]);
+    }
+    compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (Element* element = find(target)) {
+        stopSlots(*element);
+        compact();
+    }
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) {
+        return;
+    }
+    Element* element = find(action->getOriginalTarget());
+    if (!element) {
+        return;
+    }
+    for (size_t i = 0; i < element->slots.size(); ++i) {
+        if (!element->slots[i].removed && element->slots[i].action.get() == action) {
+            stopSlot(element->slots[i]);
+            break;
+        }
+    }
+    compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (tag == Action::kInvalidTag) {
+        ENG_LOGW(kTag, "removeActionByTag with the invalid tag");
+        return;
+    }
+    Element* element = find(target);
+    if (!element) {
+        return;
+    }
+    for (size_t i = 0; i < element->slots.size(); ++i) {
+        if (!element->slots[i].removed && element->slots[i].action->getTag() == tag) {
+            stopSlot(element->slots[i]);
+            break;
+        }
+    }
+    compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, Node* target) const {
+    if (tag == Action::kInvalidTag) {
+        return nullptr;
+    }
+    if (Element* element = find(target)) {
+        for (const Slot& slot : element->slots) {
+            if (!slot.removed && slot.action->getTag() == tag) {
+                return slot.action.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(Node* target) const {
+    Element* element = find(target);
+    if (!element) {
+        return 0;
+    }
+    return static_cast<size_t>(std::count_if(element->slots.begin(), element->slots.end(),
+                                             [](const Slot& s) { return !s.removed; }));
+}
+
+size_t ActionManager::targetCount() const {
+    return m_elements.size();
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Element* element = find(target)) {
+        element->paused = true;
+    }
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Element* element = find(target)) {
+        element->paused = false;
+    }
+}
+
+bool ActionManager::isTargetPaused(Node* target) const {
+    Element* element = find(target);
+    return element && element->paused;
+}
+
+void ActionManager::update(float dt) {
+    m_inPass = true;
+    // Elements and slots may be appended during the pass (they are fresh and
+    // skipped); nothing is erased before the pass ends, so indices stay valid.
+    for (size_t i = 0; i < m_elements.size(); ++i) {
+        Element* element = m_elements[i].get();
+        for (size_t j = 0; j < element->slots.size() && !element->paused; ++j) {
+            if (element->slots[j].removed || element->slots[j].fresh) {
+                continue;
+            }
+            Retained<Action> action = element->slots[j].action;
+            action->step(dt);
+            if (!element->slots[j].removed && action->isDone()) {
+                element->slots[j].removed = true;
+                action->stop();
+            }
+        }
+    }
+    for (auto& element : m_elements) {
+        for (Slot& slot : element->slots) {
+            slot.fresh = false;
+        }
+    }
+    m_inPass = false;
+    compact();
+}
+
+void ActionManager::compact() {
+    if (m_inPass) {
+        return;
+    }
+    std::vector<Retained<Action>> finished;
+    std::vector<Retained<Node>> idle;
+    for (auto& element : m_elements) {
+        auto& slots = element->slots;
+        for (Slot& slot : slots) {
+            if (slot.removed) {
+                finished.push_back(std::move(slot.action));
+            }
+        }
+        slots.erase(std::remove_if(slots.begin(), slots.end(), [](const Slot& s) { return s.removed; }),
+                    slots.end());
+        if (slots.empty()) {
+            m_byTarget.erase(element->target.get());
+            idle.push_back(std::move(element->target));
+        }
+    }
+    m_elements.erase(std::remove_if(m_elements.begin(), m_elements.end(),
+                                    [](const std::unique_ptr<Element>& e) { return !e->target; }),
+                     m_elements.end());
+    // Released last, with the lists consistent: a node or callee destroyed here
+    // may call back into the manager.
+    finished.clear();
+    idle.clear();
+}
+
+}  // namespace eng
