@@ -49,18 +49,6 @@ void SpriteBatchNode::growFor(size_t count) {
     }
 }
 
-void SpriteBatchNode::addChild(Node* child) {
-    checkPicture(child);
-    Node::addChild(child);
-    growFor(getChildrenCount());
-}
-
-void SpriteBatchNode::addChild(Node* child, int zOrder) {
-    checkPicture(child);
-    Node::addChild(child, zOrder);
-    growFor(getChildrenCount());
-}
-
 void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
     checkPicture(child);
     Node::addChild(child, zOrder, tag);

@@ -23,8 +23,8 @@ public:
     void setTexture(Texture* texture);
     size_t getCapacity() const { return m_capacity; }
 
-    void addChild(Node* child) override;
-    void addChild(Node* child, int zOrder) override;
+    // The shorter forms end in this one.
+    using Node::addChild;
     void addChild(Node* child, int zOrder, int tag) override;
 
 protected:
