@@ -304,6 +304,7 @@ private:
     FiniteTimeAction* m_inner = nullptr;  // retained
     unsigned m_times = 0;
     unsigned m_done = 0;
+    bool m_innerRunning = false;
     double m_clock = 0.0;
     double m_leftover = 0.0;
 };
