@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "engine/base/Log.h"
+#include "engine/services/Files.h"
 
 namespace fishpath {
 namespace {
@@ -129,20 +126,8 @@ ParseResult ParsePathText(std::string_view text, float width, float height, Move
 }
 
 bool ReadResourceFile(const std::string& name, std::string* out) {
-    out->clear();
-    std::string full = name;
-    if (!name.empty() && name[0] != '/') {
-        const char* root = std::getenv("HALL_RESOURCE_DIR");
-        if (root != nullptr && root[0] != '\0') {
-            full = std::string(root) + "/" + name;
-        }
-    }
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    eng::Files& files = eng::Files::shared();
+    return files.readText(files.fullPath(name), out);
 }
 
 }  // namespace fishpath

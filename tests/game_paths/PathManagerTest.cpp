@@ -6,6 +6,7 @@
 
 #include "Game/PathManager.h"
 #include "engine/base/Log.h"
+#include "engine/services/Files.h"
 
 namespace {
 
@@ -204,8 +205,9 @@ TEST_F(PathSets, LoadsOnceUntilCleared) {
 }
 
 TEST(PathFileGenerated, BuiltFilesLoadWithTheirCountsAndSwimAcross) {
+    eng::Files::shared().setResourceRoot(HALL_RESOURCE_DIR);
     CPathManager manager;
-    manager.InitialisePath(std::string(HALL_RESOURCE_DIR) + "/path/", 1280, 738);
+    manager.InitialisePath("path/", 1280, 738);
     const FISH_PATH_TYPE sets[] = {FISH_PATH_SMALL, FISH_PATH_BIG, FISH_PATH_HUGE, FISH_PATH_SPECIAL};
     for (FISH_PATH_TYPE set : sets) {
         ASSERT_EQ(manager.PathCount(set), static_cast<size_t>(fishpath::kSetFileCount[set])) << set;
