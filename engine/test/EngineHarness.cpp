@@ -1,18 +1,17 @@
 #include "engine/test/EngineHarness.h"
 
-#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <typeinfo>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Application.h"
 #include "engine/core/Node.h"
+#include "engine/core/NodeDump.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/TouchDispatcher.h"
@@ -29,38 +28,6 @@ std::string makeTempDir() {
         return {};
     }
     return pattern;
-}
-
-std::string typeName(const Node* node) {
-    const char* raw = typeid(*node).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : raw;
-    std::free(demangled);
-    if (name.rfind("eng::", 0) == 0) {
-        name.erase(0, 5);
-    }
-    return name;
-}
-
-void dumpNode(const Node* node, int depth, std::string& out) {
-    const Rect world = node->getNodeToWorldTransform().applyRect(Rect(Vec2(), node->getContentSize()));
-    char line[384];
-    std::snprintf(line, sizeof line, "%*s%s tag=%d z=%d pos=(%g,%g) rect=(%g,%g %gx%g) %s opacity=%u",
-                  depth * 2, "", typeName(node).c_str(), node->getTag(), node->getLocalZOrder(),
-                  node->getPositionX(), node->getPositionY(), world.origin.x, world.origin.y,
-                  world.size.width, world.size.height, node->isVisible() ? "visible" : "hidden",
-                  unsigned(node->getDisplayedOpacity()));
-    out += line;
-    const std::string extra = node->describe();
-    if (!extra.empty()) {
-        out += ' ';
-        out += extra;
-    }
-    out += '\n';
-    for (const Node* child : node->getChildren()) {
-        dumpNode(child, depth + 1, out);
-    }
 }
 
 void collect(Node* node, const std::function<bool(Node*)>& predicate, std::vector<Node*>& out,
@@ -278,11 +245,7 @@ std::vector<Node*> EngineHarness::findAllIf(const std::function<bool(Node*)>& pr
 }
 
 std::string EngineHarness::dumpTree(const Node* node) {
-    std::string out;
-    if (node) {
-        dumpNode(node, 0, out);
-    }
-    return out;
+    return dumpNodeTree(node);
 }
 
 std::string EngineHarness::dumpScene() const {
