@@ -32,6 +32,7 @@ class SceneFade : public Scene {
 public:
     // Null when scene is null.
     static SceneFade* create(float duration, Scene* scene, const Color3B& color = Color3B::black());
+    using Scene::init;
     bool init(float duration, Scene* scene, const Color3B& color);
 
     SceneFade* asTransition() override { return this; }

@@ -80,7 +80,6 @@ private:
     std::map<int, Retained<Touch>> m_touches;
     uint64_t m_nextSeq = 1;
     int m_dispatchDepth = 0;
-    bool m_removeAllPending = false;
     bool m_dispatchEvents = true;
 };
 
