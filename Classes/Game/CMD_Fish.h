@@ -422,6 +422,13 @@ inline bool ReadFishTrace(const void* data, size_t size, int i, CMD_S_FishTrace*
     return true;
 }
 
+// Clears a record to send, padding included: unset bytes go out as zero.
+template <class T>
+void ZeroRecord(T* record) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memset(record, 0, sizeof(T));
+}
+
 // A fixed text field read up to its NUL or its end, never past it.
 template <size_t N>
 std::string_view RecordText(const char (&field)[N]) {

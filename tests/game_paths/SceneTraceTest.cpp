@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "Game/SceneTrace.h"
 
@@ -132,15 +133,16 @@ TEST_F(Formations, Formation2RowsStopWhileTheBigFishCross) {
 }
 
 TEST(FormationTables, Formation2OffsetsComeFromTheGivenGenerator) {
-    const auto a = std::make_unique<Tables>(1366, 768, 7);
-    const auto b = std::make_unique<Tables>(1366, 768, 7);
-    const auto c = std::make_unique<Tables>(1366, 768, 8);
-    const auto da = scenetrace::Digest(a->f2, scenetrace::kKind2Count);
-    const auto db = scenetrace::Digest(b->f2, scenetrace::kKind2Count);
-    const auto dc = scenetrace::Digest(c->f2, scenetrace::kKind2Count);
-    EXPECT_EQ(da.points, db.points);
-    EXPECT_EQ(da.sumY, db.sumY);
-    EXPECT_NE(da.sumY, dc.sumY);
+    auto build = [](uint32_t seed) {
+        std::vector<TracePath> paths(scenetrace::kKind2Count);
+        scenetrace::Kind2Stops stops;
+        scenetrace::BuildKind2(1366, 768, paths.data(), &stops, FixedRandom(seed));
+        return scenetrace::Digest(paths.data(), scenetrace::kKind2Count);
+    };
+    const auto a = build(7), b = build(7), c = build(8);
+    EXPECT_EQ(a.points, b.points);
+    EXPECT_EQ(a.sumY, b.sumY);
+    EXPECT_NE(a.sumY, c.sumY);
 }
 
 TEST(FormationTables, Formation2InALowWindowHasNoOffsets) {
