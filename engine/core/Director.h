@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -100,6 +101,9 @@ public:
     TouchDispatcher* getTouchDispatcher() const { return m_touchDispatcher.get(); }
     KeypadDispatcher* getKeypadDispatcher() const { return m_keypadDispatcher.get(); }
 
+    // The thread that first used the Director.
+    bool isMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+
     // Runs a task on the main thread at step 2 of a coming frame. Any thread.
     void post(std::function<void()> task);
     size_t pendingTaskCount() const;
@@ -127,6 +131,7 @@ private:
     void exitScene(Scene* scene);
     void doEnd();
 
+    std::thread::id m_mainThread = std::this_thread::get_id();
     View* m_view = nullptr;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Scheduler> m_scheduler;

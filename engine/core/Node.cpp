@@ -49,6 +49,10 @@ std::vector<Retained<Node>> snapshot(const std::vector<Node*>& children) {
 Node::Node() = default;
 
 Node::~Node() {
+    if (!Director::shared().isMainThread()) {
+        ENG_LOGE("node",
+                 "a node was destroyed off the main thread; post its last release to the main thread");
+    }
     for (Node* child : m_children) {
         child->setParent(nullptr);
         child->release();

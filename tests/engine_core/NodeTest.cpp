@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -300,6 +301,15 @@ TEST_F(NodeTest, InvisibleSubtreesAndNegativeZAreVisitedInOrder) {
     test::RecordingDrawContext ctx;
     root->visit(ctx, AffineTransform::identity());
     EXPECT_EQ(order, (std::vector<int>{-1, 0, 1}));
+}
+
+TEST_F(NodeTest, NodeDestroyedOffTheMainThreadIsLogged) {
+    Node* n = Node::create();
+    n->retain();
+    engine().stepFrames(1);  // only our reference is left
+    std::thread worker([n] { n->release(); });
+    worker.join();
+    EXPECT_TRUE(engine().log().contains("off the main thread", LogLevel::Error));
 }
 
 }  // namespace
