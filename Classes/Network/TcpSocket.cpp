@@ -26,6 +26,8 @@ constexpr size_t kPacketRoom = SOCKET_BUFFER + SOCKET_KEY_SIZE + SOCKET_CIPHER_S
 constexpr unsigned long kNoAddress = 0xFFFFFFFFul;
 
 eng::Scheduler* g_pollScheduler = nullptr;
+CTcpSocket::SendFunction g_send = nullptr;
+CTcpSocket::PendingErrorFunction g_pendingError = nullptr;
 
 eng::Scheduler* PollScheduler() {
     return g_pollScheduler != nullptr ? g_pollScheduler : eng::Director::shared().getScheduler();
@@ -118,6 +120,24 @@ void CTcpSocket::SetPollScheduler(eng::Scheduler* scheduler) {
     g_pollScheduler = scheduler;
 }
 
+void CTcpSocket::SetSystemHooks(SendFunction send, PendingErrorFunction pendingError) {
+    g_send = send;
+    g_pendingError = pendingError;
+}
+
+long CTcpSocket::SystemSend(int fd, const void* bytes, size_t size, int flags) {
+    return long(::send(fd, bytes, size, flags));
+}
+
+int CTcpSocket::SystemPendingError(int fd) {
+    int error = 0;
+    socklen_t length = sizeof(error);
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        return -1;
+    }
+    return error;
+}
+
 bool CTcpSocket::initWithListener(CTcpSocketDelegate* delegate, unsigned long address, unsigned short port,
                                   long timeoutSeconds) {
     m_pDelegate = delegate;
@@ -191,9 +211,8 @@ int CTcpSocket::IsConnected() {
     if (PollNow(m_hSocket, POLLOUT) == 0) {
         return STATE_CONNECTING;
     }
-    int error = 0;
-    socklen_t length = sizeof(error);
-    if (getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+    const int error = (g_pendingError != nullptr ? g_pendingError : &SystemPendingError)(m_hSocket);
+    if (error != 0) {
         // Refused, timed out, unreachable...: any pending error is a failed
         // connect, never a connection.
         return STATE_CONNECT_FAILED;
@@ -222,7 +241,7 @@ long CTcpSocket::WriteData(const void* buffer, size_t size) {
     }
     // A peer that has gone must not raise SIGPIPE: the failed send is
     // reported as a lost link instead.
-    return long(send(m_hSocket, buffer, size, MSG_NOSIGNAL));
+    return (g_send != nullptr ? g_send : &SystemSend)(m_hSocket, buffer, size, MSG_NOSIGNAL);
 }
 
 // ---- Queue and writing -----------------------------------------------------

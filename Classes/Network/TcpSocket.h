@@ -85,6 +85,16 @@ public:
     // Director's.
     static void SetPollScheduler(eng::Scheduler* scheduler);
 
+    // Stand-ins for two system calls, so that tests can make a write fail
+    // or stall and a connect end with any pending error. Null puts back the
+    // real call.
+    using SendFunction = long (*)(int fd, const void* bytes, size_t size, int flags);
+    // The socket's pending error (SO_ERROR), or -1 when it cannot be read.
+    using PendingErrorFunction = int (*)(int fd);
+    static void SetSystemHooks(SendFunction send, PendingErrorFunction pendingError);
+    static long SystemSend(int fd, const void* bytes, size_t size, int flags);
+    static int SystemPendingError(int fd);
+
     bool initWithListener(CTcpSocketDelegate* delegate, unsigned long address, unsigned short port,
                           long timeoutSeconds);
     bool bRequestConnect(unsigned long address, unsigned short port, long timeoutSeconds);

@@ -31,6 +31,13 @@ void putWord(std::vector<uint8_t>& bytes, size_t at, uint32_t w) {
 
 }  // namespace
 
+void ServerCipher::acceptKey(uint32_t key) {
+    m_haveKey = true;
+    m_startingKey = key;
+    m_inKey = key;
+    m_outKey = key;
+}
+
 bool ServerCipher::decipher(const uint8_t* frame, size_t length, Packet& out) {
     if (length < SOCKET_HEAD_SIZE || frame[0] != SOCKET_KIND) {
         return false;

@@ -40,6 +40,11 @@ public:
     // chain to encipher with and also gets an empty result.
     std::vector<uint8_t> encipher(uint16_t main, uint16_t sub, const uint8_t* data, size_t size);
 
+    // Starts both chains at a key the client made known another way, as if
+    // its first frame had carried it (streams fed to a client socket that
+    // never wrote: its receive key is still 0).
+    void acceptKey(uint32_t key);
+
     bool hasKey() const { return m_haveKey; }
     uint32_t startingKey() const { return m_startingKey; }
 
