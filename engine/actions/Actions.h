@@ -7,3 +7,5 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/actions/ActionProgress.h"
+#include "engine/actions/Animate.h"
