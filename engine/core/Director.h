@@ -108,6 +108,10 @@ public:
     void post(std::function<void()> task);
     size_t pendingTaskCount() const;
 
+    // After the graphics context was re-created: nothing to reset here (the
+    // software renderer keeps no context state).
+    void resetGraphicsDefaults() {}
+
     // Step 5: called with the Director when set (a window or a capture).
     void setFrameDrawer(std::function<void(Director&)> drawer) { m_drawer = std::move(drawer); }
     // Draws the running scene (or the transition) and then the notification node.

@@ -197,9 +197,13 @@ bool TouchDispatcher::touchBegan(int id, const Vec2& location) {
             CallGuard guard(h->ref);
             claimed = h->delegate->onTouchBegan(touch.get());
         }
-        if (claimed && !h->removed) {
-            h->claimed.insert(id);
+        if (claimed) {
+            // A handler that claims and closes itself in the same call still
+            // swallows the touch; it just gets nothing more of it.
             claimedByAny = true;
+            if (!h->removed) {
+                h->claimed.insert(id);
+            }
             if (h->swallows) {
                 break;
             }

@@ -146,6 +146,16 @@ TEST_F(TouchDispatchTest, HandlerRemovedDuringADispatchIsNeverCalledAgain) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"first.began"}));
 }
 
+TEST_F(TouchDispatchTest, HandlerClosingItselfOnDownStillSwallows) {
+    m_scene->addChild(ProbeLayer::create("below", 0, true));
+    auto* closer = ProbeLayer::create("closer", -128, true);
+    closer->onBegan = [](ProbeLayer* self, Touch*) { self->removeFromParent(); };
+    m_scene->addChild(closer);
+    EXPECT_TRUE(engine().touchDown(1, {0, 0}));
+    engine().touchUp(1, {0, 0});
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"closer.began"}));
+}
+
 TEST_F(TouchDispatchTest, HandlerAddedDuringADispatchWaitsForTheNextTouch) {
     auto* adder = ProbeLayer::create("adder", 0, false);
     adder->onBegan = [&](ProbeLayer* self, Touch*) {
