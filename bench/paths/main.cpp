@@ -1,0 +1,203 @@
+// Builds the six formation tables and loads every path file at 960x640,
+// 1366x768 and 1920x1080. Beside each build, in the same iteration, a bare
+// loop does the same count of the same per-point arithmetic (two square roots
+// and an arc cosine per point, and the store of the point) as the floor; the
+// counters give points, bytes and the ratio of the two. Before the runs a
+// digest (point counts and coordinate sums) is printed, so that a faster
+// build can show it builds the same tables.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "Game/PathManager.h"
+#include "Game/SceneTrace.h"
+#include "engine/base/Log.h"
+#include "engine/services/Files.h"
+
+namespace {
+
+using scenetrace::TracePath;
+
+struct Size {
+    float w, h;
+};
+constexpr Size kSizes[] = {{960, 640}, {1366, 768}, {1920, 1080}};
+
+// Formation 2's row offsets from a fixed generator, so every run builds the
+// same tables.
+scenetrace::RandomSource FixedRandom() {
+    auto state = std::make_shared<uint32_t>(12345u);
+    return [state] {
+        *state = *state * 1103515245u + 12345u;
+        return static_cast<int>((*state >> 1) & 0x7fffffff);
+    };
+}
+
+struct Tables {
+    std::vector<TracePath> f[scenetrace::kFormationCount];
+    scenetrace::Kind2Stops stops;
+
+    Tables() {
+        for (int k = 0; k < scenetrace::kFormationCount; ++k) {
+            f[k].resize(static_cast<size_t>(scenetrace::kCounts[k]));
+        }
+    }
+    void Build(float W, float H) {
+        scenetrace::BuildKind1(W, H, f[0].data());
+        scenetrace::BuildKind2(W, H, f[1].data(), &stops, FixedRandom());
+        scenetrace::BuildKind3(W, H, f[2].data());
+        scenetrace::BuildKind4(W, H, f[3].data());
+        scenetrace::BuildKind5(W, H, f[4].data());
+        scenetrace::BuildKind6(W, H, f[5].data());
+    }
+    void Release() {
+        for (auto& table : f) {
+            for (TracePath& p : table) {
+                TracePath().swap(p);
+            }
+        }
+    }
+    uint64_t Points() const {
+        uint64_t n = 0;
+        for (const auto& table : f) {
+            for (const TracePath& p : table) {
+                n += p.size();
+            }
+        }
+        return n;
+    }
+    uint64_t CapacityBytes() const {
+        uint64_t n = 0;
+        for (const auto& table : f) {
+            for (const TracePath& p : table) {
+                n += p.capacity() * sizeof(FPointAngle);
+            }
+        }
+        return n;
+    }
+};
+
+struct PathTotals {
+    uint64_t points = 0;
+    double sumX = 0, sumY = 0, sumAngle = 0;
+};
+
+PathTotals LoadPaths(CPathManager& manager, float W, float H) {
+    manager.InitialisePath("path/", W, H);
+    PathTotals t;
+    for (int s = 0; s < fishpath::kSetCount; ++s) {
+        for (size_t i = 0; i < manager.PathCount(static_cast<FISH_PATH_TYPE>(s)); ++i) {
+            for (const CMovePoint& p :
+                 manager.GetPaths2(static_cast<FISH_PATH_TYPE>(s), static_cast<int>(i))) {
+                ++t.points;
+                t.sumX += p.x;
+                t.sumY += p.y;
+                t.sumAngle += p.angle;
+            }
+        }
+    }
+    return t;
+}
+
+// The floor: per point the loop test's square root and the heading's square
+// root and arc cosine, and the store, over straight lines of the same total.
+void Floor(uint64_t points, std::vector<FPointAngle>& out) {
+    out.resize(points);
+    const float x0 = 1894.f, y0 = 384.f, dx = -1.5f, dy = 0.0001f, length = 2422.f;
+    float px = x0, py = y0;
+    uint64_t k = 0;
+    for (uint64_t i = 0; i < points; ++i, ++k) {
+        if (k == 1616) {
+            k = 0;
+        }
+        const float x = x0 + dx * static_cast<float>(k), y = y0 + dy * static_cast<float>(k);
+        const float toStart = std::sqrt((x - x0) * (x - x0) + (y - y0) * (y - y0));
+        const float d = std::sqrt((x - px) * (x - px) + (y - py) * (y - py));
+        const float h = std::acos(std::fmin(1.f, std::fmax(-1.f, (x - px) / (d + 1e-30f))));
+        out[i] = {x, y, toStart < length ? h : -h};
+        px = x;
+        py = y;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_StartUpTables(benchmark::State& state) {
+    const Size size = kSizes[state.range(0)];
+    Tables tables;
+    std::vector<FPointAngle> floorOut;
+    double tablesSec = 0, floorSec = 0, pathSec = 0;
+    uint64_t points = 0, capacity = 0, pathPoints = 0;
+    for (auto _ : state) {
+        tables.Release();
+        const auto t0 = std::chrono::steady_clock::now();
+        tables.Build(size.w, size.h);
+        const auto t1 = std::chrono::steady_clock::now();
+        points = tables.Points();
+        capacity = tables.CapacityBytes();
+        Floor(points, floorOut);
+        const auto t2 = std::chrono::steady_clock::now();
+        CPathManager manager;
+        pathPoints = LoadPaths(manager, size.w, size.h).points;
+        const auto t3 = std::chrono::steady_clock::now();
+        tablesSec += Seconds(t1 - t0);
+        floorSec += Seconds(t2 - t1);
+        pathSec += Seconds(t3 - t2);
+        benchmark::DoNotOptimize(tables.f[0][0].data());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["bytes"] = static_cast<double>(points * sizeof(FPointAngle));
+    state.counters["reserved_bytes"] = static_cast<double>(capacity);
+    state.counters["tables_ms"] = tablesSec / n * 1e3;
+    state.counters["floor_ms"] = floorSec / n * 1e3;
+    state.counters["ratio"] = floorSec > 0 ? tablesSec / floorSec : 0;
+    state.counters["path_points"] = static_cast<double>(pathPoints);
+    state.counters["path_bytes"] = static_cast<double>(pathPoints * sizeof(CMovePoint));
+    state.counters["paths_ms"] = pathSec / n * 1e3;
+    state.SetLabel(std::to_string(static_cast<int>(size.w)) + "x" + std::to_string(static_cast<int>(size.h)));
+}
+BENCHMARK(BM_StartUpTables)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void PrintDigest() {
+    for (const Size& size : kSizes) {
+        Tables tables;
+        tables.Build(size.w, size.h);
+        std::printf("digest %dx%d\n", static_cast<int>(size.w), static_cast<int>(size.h));
+        for (int k = 0; k < scenetrace::kFormationCount; ++k) {
+            const auto d = scenetrace::Digest(tables.f[k].data(), scenetrace::kCounts[k]);
+            std::printf("  formation %d: %8llu points  sum x %.6e  sum y %.6e  sum angle %.6e\n", k + 1,
+                        static_cast<unsigned long long>(d.points), d.sumX, d.sumY, d.sumAngle);
+        }
+        std::printf("  formation 2 stops: small count %d, big count %d\n", tables.stops.small_count,
+                    tables.stops.big_count);
+        CPathManager manager;
+        const PathTotals p = LoadPaths(manager, size.w, size.h);
+        std::printf("  path files: %8llu points  sum x %.6e  sum y %.6e  sum angle %.6e\n",
+                    static_cast<unsigned long long>(p.points), p.sumX, p.sumY, p.sumAngle);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    eng::setLogLevel(eng::LogLevel::Warn);
+    eng::Files::shared().setResourceRoot(HALL_RESOURCE_DIR);
+    PrintDigest();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
