@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/audio/Audio.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Application.h"
 #include "engine/core/Node.h"
@@ -15,6 +16,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/ScriptedHttpBackend.h"
+#include "engine/render/TextureCache.h"
 #include "engine/services/Files.h"
 #include "engine/services/Settings.h"
 
@@ -70,9 +74,45 @@ EngineHarness::EngineHarness(const HarnessOptions& options) : m_options(options)
     }
     m_tempDir = makeTempDir();
     if (!m_tempDir.empty()) {
-        files.setWritablePath(m_tempDir);
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        m_writableDir = m_tempDir + "/writable/";
+        fs::create_directories(m_writableDir, ignored);
+        files.setWritablePath(m_writableDir);
+        if (options.temporaryResourceRoot) {
+            fs::create_directories(m_tempDir + "/resources", ignored);
+            files.setResourceRoot(m_tempDir + "/resources");
+        }
     }
+    m_resourceDir = files.resourceRoot();
     Settings::shared().useMemory();
+
+    auto http = std::make_unique<ScriptedHttpBackend>();
+    m_http = http.get();
+    HttpClient::getInstance()->setBackend(std::move(http));
+    Audio::shared().setBackend(nullptr);
+    TextureCache::getInstance().removeAllTextures();
+    TextureCache::getInstance().setStrict(options.strictPictures);
+}
+
+bool EngineHarness::writeResource(const std::string& name, const std::string& bytes) {
+    namespace fs = std::filesystem;
+    const fs::path path = fs::path(m_resourceDir) / name;
+    std::error_code ignored;
+    fs::create_directories(path.parent_path(), ignored);
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+RecordingAudioBackend& EngineHarness::audio() {
+    if (!Audio::shared().recorder()) {
+        Audio::shared().setBackend(nullptr);
+    }
+    return *Audio::shared().recorder();
 }
 
 EngineHarness::~EngineHarness() {
@@ -86,6 +126,13 @@ long EngineHarness::tearDown() {
     Director& d = Director::shared();
     d.reset();
     m_clock = nullptr;
+    AutoreleasePool::shared().drain();
+    TextureCache::getInstance().removeAllTextures();
+    TextureCache::getInstance().setStrict(false);
+    Audio::shared().setBackend(nullptr);
+    // Replies still queued are dropped with the scripted backend's requests.
+    HttpClient::getInstance()->setBackend(std::make_unique<ScriptedHttpBackend>());
+    m_http = nullptr;
     AutoreleasePool::shared().drain();
     AutoreleasePool::shared().drain();
     const long extra = long(Ref::liveCount()) - long(m_liveAtStart);

@@ -1,7 +1,8 @@
 // Test harness for the engine and the system's tests: a Director on a fixed
-// 1/60-s clock at a window size, a temporary writable path, settings in
-// memory and the log captured; frame stepping, touches, keys, node search and
-// a text dump of the tree.
+// 1/60-s clock at a window size, a temporary writable path (and, when asked,
+// a temporary resource root), settings in memory, the log captured, scripted
+// HTTP, recorded audio and placeholder or strict pictures; frame stepping,
+// touches, keys, node search and a text dump of the tree.
 //
 //     class MyTest : public eng::test::EngineTest {};
 //     TEST_F(MyTest, Taps) {
@@ -24,7 +25,9 @@
 
 namespace eng {
 class Node;
+class RecordingAudioBackend;
 class Scene;
+class ScriptedHttpBackend;
 }  // namespace eng
 
 namespace eng::test {
@@ -33,6 +36,11 @@ struct HarnessOptions {
     Size windowSize{960.f, 640.f};
     // Empty: keep the current resource root (the build's resources).
     std::string resourceRoot;
+    // An empty temporary folder as the resource root (put files there with
+    // writeResource); wins over resourceRoot.
+    bool temporaryResourceRoot = false;
+    // A missing picture fails instead of loading as a placeholder.
+    bool strictPictures = false;
     // Lines also go to stderr (they are always captured).
     bool logToStderr = false;
     // Tear-down fails the test when more Refs live than at set-up.
@@ -54,7 +62,14 @@ public:
     Director& director() { return Director::shared(); }
     FixedStepClock& clock() { return *m_clock; }
     LogCapture& log() { return *m_log; }
-    const std::string& writablePath() const { return m_tempDir; }
+    const std::string& writablePath() const { return m_writableDir; }
+    const std::string& resourceRoot() const { return m_resourceDir; }
+    // Writes a file under the resource root (folders made as needed).
+    bool writeResource(const std::string& name, const std::string& bytes);
+    // The scripted HTTP backend set for this test.
+    ScriptedHttpBackend& http() { return *m_http; }
+    // The recording audio backend set for this test.
+    RecordingAudioBackend& audio();
     Size windowSize() const { return m_options.windowSize; }
 
     // ---- Frames -----------------------------------------------------------
@@ -122,6 +137,9 @@ private:
     FixedStepClock* m_clock = nullptr;  // owned by the Director
     std::unique_ptr<LogCapture> m_log;
     std::string m_tempDir;
+    std::string m_writableDir;
+    std::string m_resourceDir;
+    ScriptedHttpBackend* m_http = nullptr;  // owned by the HTTP client
     std::string m_previousRoot;
     size_t m_liveAtStart = 0;
     bool m_tornDown = false;

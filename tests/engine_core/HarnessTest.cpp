@@ -6,6 +6,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/services/Files.h"
 #include "engine/test/EngineHarness.h"
 
 namespace eng {
@@ -90,6 +91,22 @@ TEST_F(SmallWindowTest, WindowSizeAndNoLeftovers) {
     EXPECT_EQ(scene->getContentSize(), Size(1280, 720));
     scene->addChild(Layer::create());
     scene->schedule(ENG_SCHEDULE(Node::update), 0.1f);
+}
+
+class TemporaryRootTest : public test::EngineTest {
+protected:
+    test::HarnessOptions options() const override {
+        test::HarnessOptions o;
+        o.temporaryResourceRoot = true;
+        return o;
+    }
+};
+
+TEST_F(TemporaryRootTest, FilesWrittenThereAreResources) {
+    EXPECT_FALSE(Files::shared().exists("image/a.txt"));
+    ASSERT_TRUE(engine().writeResource("image/a.txt", "abc"));
+    EXPECT_TRUE(Files::shared().exists("image/a.txt"));
+    EXPECT_EQ(Files::shared().fullPath("image/a.txt"), engine().resourceRoot() + "image/a.txt");
 }
 
 }  // namespace
