@@ -151,6 +151,14 @@ long EngineHarness::tearDown() {
     return extra;
 }
 
+void EngineHarness::expectNoErrors() const {
+    for (const LogLine& line : m_log->lines()) {
+        if (line.level >= LogLevel::Error) {
+            ADD_FAILURE() << "unexpected error logged: [" << line.tag << "] " << line.text;
+        }
+    }
+}
+
 // ---- Frames -------------------------------------------------------------------------
 
 Scene* EngineHarness::runScene(Scene* scene) {

@@ -62,6 +62,8 @@ public:
     Director& director() { return Director::shared(); }
     FixedStepClock& clock() { return *m_clock; }
     LogCapture& log() { return *m_log; }
+    // Fails the test once for every error line logged so far.
+    void expectNoErrors() const;
     const std::string& writablePath() const { return m_writableDir; }
     const std::string& resourceRoot() const { return m_resourceDir; }
     // Writes a file under the resource root (folders made as needed).

@@ -1,5 +1,6 @@
 // The test harness itself: tapping nodes, finding them, the tree dump and
 // running until a condition holds.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Director.h"
@@ -57,6 +58,22 @@ TEST_F(HarnessTest, TreeDumpListsEveryNodeInDrawingOrder) {
               "Scene tag=-1 z=0 pos=(0,0) rect=(0,0 960x640) visible opacity=255\n"
               "  Node tag=-1 z=-1 pos=(0,0) rect=(0,0 0x0) hidden opacity=255\n"
               "  LayerColor tag=7 z=2 pos=(5,6) rect=(5,6 100x50) visible opacity=128\n");
+}
+
+TEST_F(HarnessTest, ExpectNoErrorsReportsEachErrorLine) {
+    engine().expectNoErrors();  // nothing yet
+    ENG_LOGW("t", "only a warning");
+    engine().expectNoErrors();
+    ENG_LOGE("t", "broken %d", 1);
+    ENG_LOGE("t", "broken %d", 2);
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        engine().expectNoErrors();
+    }
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("broken 1"), std::string::npos);
 }
 
 TEST_F(HarnessTest, RunUntilStopsAtTheConditionOrTheLimit) {
