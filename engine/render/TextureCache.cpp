@@ -1,5 +1,6 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -8,16 +9,50 @@
 #include "engine/render/RenderConstants.h"
 #include "engine/render/Texture.h"
 #include "engine/services/Files.h"
+#include "engine/text/FontService.h"
+#include "engine/text/Utf8.h"
 
 namespace eng {
 
 namespace {
 
 constexpr const char* kTag = "TextureCache";
+constexpr float kPlaceholderFontSize = 9.f;
 
 TextureCache::PlaceholderLabeler& labeler() {
     static TextureCache::PlaceholderLabeler s_labeler;
     return s_labeler;
+}
+
+// Writes the picture's file name across the placeholder in white, when the
+// bundled font is at hand.
+void drawNameOn(Image& image, const std::string& path) {
+    text::FontService& fonts = text::FontService::shared();
+    if (!fonts.ensureLoaded()) {
+        return;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::u32string name = text::decodeUtf8(slash == std::string::npos ? path : path.substr(slash + 1));
+    const float side = float(render::kPlaceholderSide);
+    const text::TextLayout layout = fonts.layout(name, kPlaceholderFontSize, Size(side - 4.f, 0.f),
+                                                 TextHAlignment::Center, TextVAlignment::Top);
+    text::CoverageImage coverage;
+    if (!fonts.rasterize(name, layout, kPlaceholderFontSize, &coverage)) {
+        return;
+    }
+    const int x0 = std::max(2, (image.getWidth() - coverage.width) / 2);
+    const int y0 = std::max(2, (image.getHeight() - coverage.height) / 2);
+    for (int y = 0; y < coverage.height && y0 + y < image.getHeight() - 2; ++y) {
+        for (int x = 0; x < coverage.width && x0 + x < image.getWidth() - 2; ++x) {
+            const unsigned cov = coverage.pixels[size_t(y) * size_t(coverage.width) + size_t(x)];
+            if (cov == 0) {
+                continue;
+            }
+            const Color4B under = image.pixelAt(x0 + x, y0 + y);
+            auto mix = [cov](uint8_t v) { return uint8_t((v * (255 - cov) + 255 * cov + 127) / 255); };
+            image.setPixel(x0 + x, y0 + y, {mix(under.r), mix(under.g), mix(under.b), 255});
+        }
+    }
 }
 
 }  // namespace
@@ -64,7 +99,7 @@ void TextureCache::setPlaceholderLabeler(PlaceholderLabeler l) {
 }
 
 Image* TextureCache::makePlaceholderImage(const std::string& name) {
-    auto* image = new Image();
+    Image* image = Image::create();
     const int side = render::kPlaceholderSide;
     image->initWithColor(side, side, {255, 0, 255, 255});
     // Magenta and dark checks inside a white frame: plainly not a real picture.
@@ -81,6 +116,8 @@ Image* TextureCache::makePlaceholderImage(const std::string& name) {
     }
     if (labeler()) {
         labeler()(*image, name);
+    } else {
+        drawNameOn(*image, name);
     }
     return image;
 }
@@ -96,7 +133,6 @@ Texture* TextureCache::textureFromFile(const std::string& fullPath, bool fileExi
         }
         Image* stand = makePlaceholderImage(fullPath);
         Texture* texture = Texture::createWithImage(stand);
-        stand->release();
         if (texture) {
             texture->setPlaceholder(true);
         }

@@ -29,7 +29,7 @@ class Texture;
 class TextureCache {
 public:
     using AsyncCallback = std::function<void(Texture*)>;
-    // Draws a picture's name onto its placeholder (set by the text layer).
+    // Draws a picture's name onto its placeholder (default: the bundled font).
     using PlaceholderLabeler = std::function<void(Image& image, const std::string& name)>;
 
     static TextureCache& getInstance();
@@ -73,7 +73,7 @@ public:
 
     size_t textureCount() const { return m_textures.size(); }
 
-    // Builds the placeholder picture for a name.
+    // Builds the placeholder picture for a name (autoreleased).
     static Image* makePlaceholderImage(const std::string& name);
 
 private:

@@ -12,6 +12,7 @@
 #include "engine/render/RenderConstants.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
+#include "engine/text/FontService.h"
 
 namespace eng::test {
 namespace {
@@ -65,15 +66,35 @@ TEST_F(TextureCacheTest, MissingPictureIsAPlaceholderLoggedOnce) {
     EXPECT_EQ(log.count("image/none.png"), 1u);
 }
 
+TEST_F(TextureCacheTest, PlaceholderShowsItsNameWhenTheFontIsThere) {
+    text::FontService& fonts = text::FontService::shared();
+    fonts.setFontFile(std::string(HALL_RESOURCE_DIR) + "/fonts/wqy-microhei.ttc");
+    if (!fonts.ensureLoaded()) {
+        fonts.setFontFile("");
+        GTEST_SKIP() << "bundled font not in the build's resources";
+    }
+    Retained<Image> named = TextureCache::makePlaceholderImage("image/fish.png");
+    fonts.setFontFile(std::string(HALL_RESOURCE_DIR) + "/fonts/absent.ttc");
+    Retained<Image> plain = TextureCache::makePlaceholderImage("image/fish.png");
+    fonts.setFontFile("");
+    ASSERT_EQ(named->getWidth(), render::kPlaceholderSide);
+    EXPECT_NE(named->pixels(), plain->pixels());
+    // The white frame stays whole.
+    EXPECT_EQ(named->pixelAt(0, 0), Color4B(255, 255, 255, 255));
+}
+
 TEST_F(TextureCacheTest, StrictModeAndUndecodableFilesFail) {
     struct Case {
         const char* file;
         bool strict;
         bool loads;
     } cases[] = {
-        {"image/none.png", true, false}, {"broken.png", false, false},  // a file that exists but does not
-                                                                        // decode
-        {"broken.png", true, false},     {"pic.png", true, true},      {"", false, false},
+        {"image/none.png", true, false},
+        {"broken.png", false, false},  // a file that exists but does not
+                                       // decode
+        {"broken.png", true, false},
+        {"pic.png", true, true},
+        {"", false, false},
     };
     for (const Case& c : cases) {
         cache().setStrict(c.strict);
