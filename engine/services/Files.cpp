@@ -23,6 +23,8 @@ namespace {
 
 constexpr const char* kTag = "Files";
 constexpr const char* kDefaultWritableFolder = "hall-client";
+// Deeper property lists are refused rather than read with unbounded recursion.
+constexpr int kMaxPlistDepth = 64;
 
 std::string withSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') {
@@ -73,9 +75,9 @@ bool writeAllFd(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-Value parseNode(const pugi::xml_node& node, bool* ok);
+Value parseNode(const pugi::xml_node& node, int depth, bool* ok);
 
-Value parseDict(const pugi::xml_node& node, bool* ok) {
+Value parseDict(const pugi::xml_node& node, int depth, bool* ok) {
     ValueMap map;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) {
@@ -94,7 +96,7 @@ Value parseDict(const pugi::xml_node& node, bool* ok) {
             *ok = false;
             return Value();
         }
-        map[key] = parseNode(valueNode, ok);
+        map[key] = parseNode(valueNode, depth + 1, ok);
         if (!*ok) {
             return Value();
         }
@@ -103,10 +105,14 @@ Value parseDict(const pugi::xml_node& node, bool* ok) {
     return Value(std::move(map));
 }
 
-Value parseNode(const pugi::xml_node& node, bool* ok) {
+Value parseNode(const pugi::xml_node& node, int depth, bool* ok) {
+    if (depth > kMaxPlistDepth) {
+        *ok = false;
+        return Value();
+    }
     const char* name = node.name();
     if (std::strcmp(name, "dict") == 0) {
-        return parseDict(node, ok);
+        return parseDict(node, depth, ok);
     }
     if (std::strcmp(name, "array") == 0) {
         ValueVector items;
@@ -114,7 +120,7 @@ Value parseNode(const pugi::xml_node& node, bool* ok) {
             if (child.type() != pugi::node_element) {
                 continue;
             }
-            items.push_back(parseNode(child, ok));
+            items.push_back(parseNode(child, depth + 1, ok));
             if (!*ok) {
                 return Value();
             }
@@ -205,7 +211,7 @@ std::string Files::writablePath() const {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_writable.empty()) {
-            const_cast<Files*>(this)->m_writable = defaultWritablePath();
+            m_writable = defaultWritablePath();
         }
         path = m_writable;
     }
@@ -351,9 +357,9 @@ Value Files::parsePlistQuietly(const void* data, size_t size, std::string* error
         return Value();
     }
     bool ok = true;
-    Value value = parseNode(root, &ok);
+    Value value = parseNode(root, 0, &ok);
     if (!ok) {
-        *error = "it has an unknown or misplaced element";
+        *error = "it has an unknown or misplaced element, or is nested too deeply";
         return Value();
     }
     return value;

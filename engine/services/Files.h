@@ -71,7 +71,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::string m_root;
-    std::string m_writable;
+    mutable std::string m_writable;  // chosen on first use when not set
     long long m_failAfter = -1;
 };
 

@@ -105,6 +105,17 @@ TEST_F(FilesTest, ConcurrentReadsSeeTheWholeFile) {
     }
 }
 
+std::string nestedArrays(int depth) {
+    std::string text = "<plist>";
+    for (int i = 0; i < depth; ++i) {
+        text += "<array>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        text += "</array>";
+    }
+    return text + "</plist>";
+}
+
 const char* const kEveryKind = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "x.dtd">
 <plist version="1.0">
@@ -156,6 +167,19 @@ TEST_F(FilesTest, PlistReadsEveryValueKind) {
     EXPECT_TRUE(root["missing"]["deeper"].isNull());
 }
 
+TEST_F(FilesTest, PlistNestingWithinTheLimitIsRead) {
+    const std::string text = nestedArrays(60);
+    Value v = Files::parsePlist(text.data(), text.size());
+    int depth = 0;
+    for (const Value* p = &v; p->type() == Value::Type::Array; p = &p->at(0)) {
+        ++depth;
+        if (p->size() == 0) {
+            break;
+        }
+    }
+    EXPECT_EQ(depth, 60);
+}
+
 TEST_F(FilesTest, PlistIsReadAfreshEachCall) {
     spit(dir.file("catalogue.plist"), "<plist><dict><key>v</key><integer>1</integer></dict></plist>");
     EXPECT_EQ(files.readPlist("catalogue.plist")["v"].asInt(), 1);
@@ -165,6 +189,7 @@ TEST_F(FilesTest, PlistIsReadAfreshEachCall) {
 
 TEST_F(FilesTest, MalformedPlistGivesNullAndOneLogLine) {
     const std::pair<const char*, std::string> cases[] = {
+        {"nested beyond the limit", nestedArrays(100000)},
         {"empty file", ""},
         {"unclosed", "<plist><dict><key>a</key><string>x</string>"},
         {"not XML", "{\"a\": 1}"},
