@@ -209,6 +209,14 @@ TEST(PathFileGenerated, BuiltFilesLoadWithTheirCountsAndSwimAcross) {
     CPathManager manager;
     manager.InitialisePath("path/", 1280, 738);
     const FISH_PATH_TYPE sets[] = {FISH_PATH_SMALL, FISH_PATH_BIG, FISH_PATH_HUGE, FISH_PATH_SPECIAL};
+    size_t total = 0;
+    for (FISH_PATH_TYPE set : sets) {
+        for (int i = 0; i < fishpath::kSetFileCount[set]; ++i) {
+            total += manager.GetPaths2(set, i).size();
+        }
+    }
+    // The generator writes the same files on every build.
+    EXPECT_EQ(total, 94371u);
     for (FISH_PATH_TYPE set : sets) {
         ASSERT_EQ(manager.PathCount(set), static_cast<size_t>(fishpath::kSetFileCount[set])) << set;
         for (int i = 0; i < fishpath::kSetFileCount[set]; ++i) {
