@@ -7,17 +7,48 @@
 // build can show it builds the same tables.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "Game/PathManager.h"
 #include "Game/SceneTrace.h"
 #include "engine/base/Log.h"
 #include "engine/services/Files.h"
+
+// Heap bytes in use and their peak, to show that the tables are sized once
+// and never regrow.
+std::atomic<int64_t> g_heapBytes{0};
+std::atomic<int64_t> g_heapPeak{0};
+
+void* operator new(size_t n) {
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p == nullptr) {
+        std::abort();
+    }
+    const int64_t now = g_heapBytes += static_cast<int64_t>(malloc_usable_size(p));
+    int64_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (p != nullptr) {
+        g_heapBytes -= static_cast<int64_t>(malloc_usable_size(p));
+        std::free(p);
+    }
+}
+void operator delete(void* p, size_t) noexcept {
+    operator delete(p);
+}
 
 namespace {
 
@@ -137,11 +168,15 @@ void BM_StartUpTables(benchmark::State& state) {
     std::vector<FPointAngle> floorOut;
     double tablesSec = 0, floorSec = 0, pathSec = 0;
     uint64_t points = 0, capacity = 0, pathPoints = 0;
+    int64_t peakGrowth = 0;
     for (auto _ : state) {
         tables.Release();
+        const int64_t before = g_heapBytes.load();
+        g_heapPeak = before;
         const auto t0 = std::chrono::steady_clock::now();
         tables.Build(size.w, size.h);
         const auto t1 = std::chrono::steady_clock::now();
+        peakGrowth = g_heapPeak.load() - before;
         points = tables.Points();
         capacity = tables.CapacityBytes();
         Floor(points, floorOut);
@@ -158,6 +193,10 @@ void BM_StartUpTables(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(points);
     state.counters["bytes"] = static_cast<double>(points * sizeof(FPointAngle));
     state.counters["reserved_bytes"] = static_cast<double>(capacity);
+    // Heap peak while building, over the tables' own bytes.
+    state.counters["peak_bytes"] = static_cast<double>(peakGrowth);
+    state.counters["peak_ratio"] =
+        points > 0 ? static_cast<double>(peakGrowth) / (points * sizeof(FPointAngle)) : 0;
     state.counters["tables_ms"] = tablesSec / n * 1e3;
     state.counters["floor_ms"] = floorSec / n * 1e3;
     state.counters["ratio"] = floorSec > 0 ? tablesSec / floorSec : 0;
