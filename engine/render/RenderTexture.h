@@ -22,6 +22,7 @@ class RenderTexture : public Node {
 public:
     // Null for a size of zero or over the picture limits.
     static RenderTexture* create(int width, int height);
+    using Node::init;
     bool init(int width, int height);
 
     void begin() { beginWithClear({0, 0, 0, 0}); }

@@ -21,6 +21,7 @@ public:
                                 const std::string& file);
     static MotionStreak* create(float fade, float minSegment, float stroke, const Color3B& color,
                                 Texture* texture);
+    using Node::init;
     bool init(float fade, float minSegment, float stroke, const Color3B& color, Texture* texture);
 
     // Forgets every point.

@@ -61,6 +61,7 @@ public:
     // Null only in strict picture mode for a missing file or picture.
     static ParticleSystem* create(const std::string& plist);
     static ParticleSystem* createWithConfig(const EmitterConfig& config, Texture* texture);
+    using Node::init;
     bool init(const EmitterConfig& config, Texture* texture);
 
     // Every system made after this call draws from a sequence seeded by the

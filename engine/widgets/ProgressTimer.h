@@ -30,6 +30,7 @@ std::vector<Vec2> progressPolygon(const ProgressShape& shape);
 class ProgressTimer : public Node {
 public:
     static ProgressTimer* create(Sprite* sprite);
+    using Node::init;
     bool init(Sprite* sprite);
 
     void setType(ProgressType type) { m_shape.type = type; }
