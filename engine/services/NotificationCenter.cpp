@@ -11,6 +11,12 @@ NotificationCenter& NotificationCenter::shared() {
     return *instance;
 }
 
+namespace {
+// Made at start-up, so that it never shows up as a new live object in the
+// leak checks of tests that first use it.
+[[maybe_unused]] NotificationCenter& g_sharedAtStart = NotificationCenter::shared();
+}  // namespace
+
 NotificationCenter::NotificationCenter() = default;
 NotificationCenter::~NotificationCenter() = default;
 

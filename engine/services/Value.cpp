@@ -129,7 +129,9 @@ bool parseNumber(std::string_view text, float* out) {
 
 Value::Value(bool v) : m_type(Type::Bool), m_bool(v) {}
 Value::Value(int v) : m_type(Type::Int), m_int(v) {}
-Value::Value(int64_t v) : m_type(Type::Int), m_int(v) {}
+Value::Value(unsigned v) : m_type(Type::Int), m_int(v) {}
+Value::Value(long v) : m_type(Type::Int), m_int(v) {}
+Value::Value(long long v) : m_type(Type::Int), m_int(v) {}
 Value::Value(double v) : m_type(Type::Float), m_float(v) {}
 Value::Value(float v) : m_type(Type::Float), m_float(v) {}
 Value::Value(const char* v) : m_type(Type::String), m_string(v ? v : "") {}

@@ -25,7 +25,9 @@ public:
     Value() = default;
     explicit Value(bool v);
     explicit Value(int v);
-    explicit Value(int64_t v);
+    explicit Value(unsigned v);
+    explicit Value(long v);
+    explicit Value(long long v);
     explicit Value(double v);
     explicit Value(float v);
     explicit Value(const char* v);
