@@ -20,4 +20,8 @@ inline constexpr float kMaxRasterFontSize = 512.f;
 // is still measured); this bounds the memory one label can take.
 inline constexpr int64_t kMaxTextBitmapPixels = int64_t(16) * 1024 * 1024;
 
+// Size of the bundled font standing in for a glyph-sheet font whose
+// description or page picture cannot be loaded.
+inline constexpr float kBitmapFallbackSize = 16.f;
+
 }  // namespace eng::text

@@ -209,6 +209,40 @@ int GlyphPainter::textWidth(const std::string& text, int pixelSize) {
     return int((width + 63) / 64);
 }
 
+bool GlyphPainter::renderGlyph(char32_t c, int pixelSize, GlyphImage* out) {
+    if (!m_face || pixelSize <= 0)
+        return false;
+    FT_Set_Pixel_Sizes(m_face, 0, FT_UInt(pixelSize));
+    if (FT_Load_Char(m_face, c, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0)
+        return false;
+    const FT_GlyphSlot g = m_face->glyph;
+    if (g->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && g->bitmap.rows > 0)
+        return false;
+    out->width = int(g->bitmap.width);
+    out->height = int(g->bitmap.rows);
+    out->left = g->bitmap_left;
+    out->top = g->bitmap_top;
+    out->advance = int((g->advance.x + 63) / 64);
+    out->coverage.resize(size_t(out->width) * size_t(out->height));
+    for (int row = 0; row < out->height; ++row) {
+        const uint8_t* src = g->bitmap.buffer + long(row) * g->bitmap.pitch;
+        std::copy(src, src + out->width, out->coverage.begin() + long(row) * out->width);
+    }
+    return true;
+}
+
+int GlyphPainter::lineHeight(int pixelSize) const {
+    if (!m_face)
+        return 0;
+    return int(std::ceil(double(m_face->height) * pixelSize / m_face->units_per_EM));
+}
+
+int GlyphPainter::ascender(int pixelSize) const {
+    if (!m_face)
+        return 0;
+    return int(std::ceil(double(m_face->ascender) * pixelSize / m_face->units_per_EM));
+}
+
 int GlyphPainter::fitSize(const std::string& text, int maxWidth, int maxSize, int minSize) {
     int size = std::max(maxSize, minSize);
     while (size > minSize && textWidth(text, size) > maxWidth)

@@ -45,6 +45,13 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
+// One rendered glyph: coverage rows from the top, placed `left` right of the
+// pen and `top` above the baseline.
+struct GlyphImage {
+    int width = 0, height = 0, left = 0, top = 0, advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
 class GlyphPainter {
 public:
     GlyphPainter() = default;
@@ -60,6 +67,10 @@ public:
     // rim so it reads on any background.
     void draw(Canvas& canvas, const std::string& text, int x, int baseline, int pixelSize, Rgba colour,
               bool outline = true);
+    bool renderGlyph(char32_t c, int pixelSize, GlyphImage* out);
+    // Line spacing and ascender in pixels at the size (rounded up).
+    int lineHeight(int pixelSize) const;
+    int ascender(int pixelSize) const;
     // Largest size (down to minSize) at which the text fits the width.
     int fitSize(const std::string& text, int maxWidth, int maxSize, int minSize);
 

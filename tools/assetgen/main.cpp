@@ -32,6 +32,14 @@
 //              row of frames, which the catalogue's frame layout rule reads
 //              back exactly.
 //   strings    a plist dictionary of placeholder texts.
+//   bmfont     glyph-sheet font description (text, one record per line):
+//                info face="..." size=S
+//                common lineHeight=L base=B scaleW=W scaleH=H pages=1
+//                page id=0 file="PICTURE (beside the description)"
+//                chars count=N
+//                char id=CODE x= y= width= height= xoffset= yoffset= xadvance= page=0
+//              with glyphs for printable ASCII and every character of the
+//              strings file named by chars=..., white on transparent.
 //
 // Output is the same for the same manifest and font on every run.
 #include <cmath>
@@ -40,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +159,7 @@ private:
     bool sheet(const Entry& e);
     bool particle(const Entry& e);
     bool strings(const Entry& e);
+    bool bitmapFont(const Entry& e);
     void catalogue(const Entry& e);
     bool writeText(const std::string& path, const std::string& text);
     fs::path target(const std::string& path);
@@ -159,6 +169,7 @@ private:
     fs::path m_out;
     GlyphPainter& m_glyphs;
     std::map<std::string, Entry> m_pictures;
+    std::map<std::string, std::string> m_texts;  // strings files' texts, for glyph sets
     PlistDict m_catalogue;
     bool m_hasCatalogue = false;
 };
@@ -403,9 +414,73 @@ bool Generator::strings(const Entry& e) {
     for (int i = 0; i < count; ++i) {
         char key[128];
         std::snprintf(key, sizeof key, format.c_str(), i);
-        d.string(key, std::string("第") + std::to_string(i + 1) + "种鱼的介绍 (" + key + ")");
+        const std::string text = std::string("第") + std::to_string(i + 1) + "种鱼的介绍 (" + key + ")";
+        d.string(key, text);
+        m_texts[e.path] += text;
     }
     return writeText(e.path, d.document());
+}
+
+bool Generator::bitmapFont(const Entry& e) {
+    const std::string page = e.option("page");
+    const int size = e.intOption("size", 16);
+    if (page.empty() || !safeRelative(page) || size <= 0)
+        return false;
+    std::set<char32_t> wanted;
+    for (char32_t c = 32; c < 127; ++c)
+        wanted.insert(c);
+    const std::string& text = m_texts[e.option("chars")];
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = uint8_t(text[i]);
+        const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+        char32_t cp = len == 1 ? b : char32_t(b & (0x7F >> len));
+        for (int k = 1; k < len && i + size_t(k) < text.size(); ++k)
+            cp = (cp << 6) | (uint8_t(text[i + size_t(k)]) & 0x3F);
+        wanted.insert(cp);
+        i += size_t(len);
+    }
+    // Shelf packing into a page 256 wide.
+    constexpr int kPageWidth = 256;
+    struct Placed {
+        char32_t c;
+        GlyphImage g;
+        int x, y;
+    };
+    std::vector<Placed> placed;
+    int x = 1, y = 1, shelf = 0;
+    for (char32_t c : wanted) {
+        GlyphImage g;
+        if (!m_glyphs.renderGlyph(c, size, &g))
+            continue;
+        if (x + g.width + 1 > kPageWidth) {
+            x = 1;
+            y += shelf + 1;
+            shelf = 0;
+        }
+        placed.push_back({c, std::move(g), x, y});
+        x += placed.back().g.width + 1;
+        shelf = std::max(shelf, placed.back().g.height);
+    }
+    const int pageHeight = y + shelf + 1;
+    Canvas canvas(kPageWidth, pageHeight, Rgba{0, 0, 0, 0});
+    const int base = m_glyphs.ascender(size);
+    std::ostringstream fnt;
+    fnt << "info face=\"placeholder\" size=" << size << "\n";
+    fnt << "common lineHeight=" << m_glyphs.lineHeight(size) << " base=" << base << " scaleW=" << kPageWidth
+        << " scaleH=" << pageHeight << " pages=1\n";
+    fnt << "page id=0 file=\"" << fs::path(page).filename().string() << "\"\n";
+    fnt << "chars count=" << placed.size() << "\n";
+    for (const Placed& p : placed) {
+        for (int row = 0; row < p.g.height; ++row) {
+            for (int col = 0; col < p.g.width; ++col) {
+                canvas.blend(p.x + col, p.y + row, kWhite, p.g.coverage[size_t(row * p.g.width + col)]);
+            }
+        }
+        fnt << "char id=" << uint32_t(p.c) << " x=" << p.x << " y=" << p.y << " width=" << p.g.width
+            << " height=" << p.g.height << " xoffset=" << p.g.left << " yoffset=" << (base - p.g.top)
+            << " xadvance=" << p.g.advance << " page=0\n";
+    }
+    return canvas.savePng(target(page).string()) && writeText(e.path, fnt.str());
 }
 
 void Generator::catalogue(const Entry& e) {
@@ -448,6 +523,8 @@ bool Generator::run(const std::vector<Entry>& entries) {
             done = particle(e);
         } else if (e.kind == "strings") {
             done = strings(e);
+        } else if (e.kind == "bmfont") {
+            done = bitmapFont(e);
         } else if (e.kind == "catalogue") {
             catalogue(e);
         } else {
