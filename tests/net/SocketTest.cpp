@@ -417,7 +417,8 @@ TEST_F(SocketWrite, FullSendBufferKeepsTheTailForTheNextFrame) {
     g_sendScript.stalled = true;
     owner.socket->SendSocketData(3, 7, "payload", 7);
     owner.socket->SendSocketData(3, 8, "next", 4);
-    ASSERT_TRUE(RunUntil([&] { return owner.socket->HasUnsentTail(); }, 50));
+    ASSERT_TRUE(RunUntil([&] { return owner.socket == nullptr || owner.socket->HasUnsentTail(); }, 50));
+    ASSERT_NE(owner.socket, nullptr) << "a full send buffer is not a lost link";
     Settle(5);
     EXPECT_EQ(owner.socket->GetQueuedPackets(), 1u) << "nothing more is written behind a half-written packet";
 

@@ -1,0 +1,126 @@
+// The socket's receive path on its own: bytes as recv would deliver them,
+// cut, deciphered and dispatched, with no descriptor or poll.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Network/TcpSocket.h"
+#include "engine/base/Ref.h"
+#include "servers/base/ServerCipher.h"
+
+namespace {
+
+class Recorder : public CTcpSocketDelegate {
+public:
+    bool OnSocketRead(CMD_Command command, void* data, unsigned short size) override {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        subs.push_back(command.wSubCmdID);
+        payloads.emplace_back(bytes, bytes + size);
+        return true;
+    }
+    void OnSocketConnectState(CSocketStatus status) override { statuses.push_back(status); }
+
+    std::vector<uint16_t> subs;
+    std::vector<std::vector<uint8_t>> payloads;
+    std::vector<int> statuses;
+};
+
+class ReceivePath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_socket = CTcpSocket::createDetached(&m_recorder);
+        m_socket->retain();  // kept past the socket's own release on a loss
+        // A socket that never wrote deciphers with a receive key of 0.
+        m_server.acceptKey(0);
+    }
+    void TearDown() override {
+        if (m_socket->GetState() == CTcpSocket::STATE_CONNECTED) {
+            m_socket->release();
+        }
+        m_socket->release();
+    }
+
+    std::vector<uint8_t> Frame(uint16_t sub, size_t size) {
+        std::vector<uint8_t> data(size);
+        for (size_t i = 0; i < size; ++i) {
+            data[i] = uint8_t(sub + i);
+        }
+        return m_server.encipher(2, sub, data.data(), data.size());
+    }
+
+    CTcpSocket* m_socket = nullptr;
+    Recorder m_recorder;
+    loopback::ServerCipher m_server;
+};
+
+TEST_F(ReceivePath, MoreThan64KiBInOneReadAreAllKept) {
+    std::vector<uint8_t> stream;
+    for (uint16_t sub = 0; sub < 9; ++sub) {
+        const std::vector<uint8_t> frame = Frame(sub, SOCKET_PACKET);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    ASSERT_GT(stream.size(), 65535u);
+    ASSERT_TRUE(m_socket->FeedReceivedBytes(stream.data(), stream.size()));
+    ASSERT_EQ(m_recorder.subs.size(), 9u);
+    for (uint16_t sub = 0; sub < 9; ++sub) {
+        ASSERT_EQ(m_recorder.payloads[sub].size(), SOCKET_PACKET);
+        EXPECT_EQ(m_recorder.payloads[sub][100], uint8_t(sub + 100)) << "packet " << sub;
+    }
+    EXPECT_EQ(m_socket->GetHeldBytes(), 0u);
+}
+
+TEST_F(ReceivePath, ByteByByteGivesTheSamePackets) {
+    std::vector<uint8_t> stream;
+    for (uint16_t sub = 1; sub <= 4; ++sub) {
+        const std::vector<uint8_t> frame = Frame(sub, sub * 3);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    for (uint8_t byte : stream) {
+        ASSERT_TRUE(m_socket->FeedReceivedBytes(&byte, 1));
+    }
+    EXPECT_EQ(m_recorder.subs, (std::vector<uint16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(m_recorder.payloads[3], (std::vector<uint8_t>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+}
+
+// Headers that are never taken: the stream stalls (nothing dispatched) until
+// the receive buffer is full, and the read after that reports the loss.
+struct StallCase {
+    const char* name;
+    std::vector<uint8_t> header;
+};
+
+class ReceiveStall : public ReceivePath, public testing::WithParamInterface<StallCase> {};
+
+TEST_P(ReceiveStall, UntilTheBufferIsFull) {
+    const std::vector<uint8_t>& header = GetParam().header;
+    ASSERT_TRUE(m_socket->FeedReceivedBytes(header.data(), header.size()));
+    const std::vector<uint8_t> filler(4096, SOCKET_KIND);
+    while (m_socket->GetHeldBytes() < CTcpSocket::RECV_BUFFER_SIZE) {
+        ASSERT_TRUE(m_socket->FeedReceivedBytes(filler.data(), filler.size()));
+    }
+    EXPECT_TRUE(m_recorder.subs.empty());
+    EXPECT_TRUE(m_recorder.statuses.empty());
+    EXPECT_EQ(m_socket->GetHeldBytes(), CTcpSocket::RECV_BUFFER_SIZE);
+
+    EXPECT_FALSE(m_socket->FeedReceivedBytes(filler.data(), 1));
+    EXPECT_EQ(m_recorder.statuses, std::vector<int>{SOCKET_DISCONNECTED});
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, ReceiveStall,
+                         testing::Values(StallCase{"WrongKind", {0x55, 0, 8, 0, 1, 0, 1, 0}},
+                                         // 8201 bytes: one over the largest packet.
+                                         StallCase{"OverSize", {SOCKET_KIND, 0, 0x09, 0x20, 1, 0, 1, 0}}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ReceivePath, SizeBelowHeaderEndsTheLinkAtOnce) {
+    const std::vector<uint8_t> good = Frame(1, 2);
+    std::vector<uint8_t> stream = good;
+    stream.insert(stream.end(), {SOCKET_KIND, 0, 3, 0, 1, 0, 1, 0});
+    EXPECT_FALSE(m_socket->FeedReceivedBytes(stream.data(), stream.size()));
+    EXPECT_EQ(m_recorder.subs, std::vector<uint16_t>{1}) << "packets before the broken one still count";
+    EXPECT_EQ(m_recorder.statuses, std::vector<int>{SOCKET_DISCONNECTED});
+    EXPECT_FALSE(m_socket->FeedReceivedBytes(good.data(), good.size())) << "nothing is taken after the loss";
+    EXPECT_EQ(m_recorder.subs.size(), 1u);
+}
+
+}  // namespace
