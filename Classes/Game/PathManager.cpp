@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/services/Files.h"
 
 namespace fishpath {
@@ -158,6 +159,14 @@ bool CPathManager::InitialisePath(const std::string& folder, float width, float 
     }
     m_bLoaded = true;
     return true;
+}
+
+bool CPathManager::InitialisePath(const std::string& folder) {
+    const eng::Size size = eng::Director::shared().getWinSize();
+    if (!m_bLoaded && (size.width <= 0.f || size.height <= 0.f)) {
+        ENG_LOGW(fishpath::kTag, "path files read for a window of %.0f x %.0f", size.width, size.height);
+    }
+    return InitialisePath(folder, size.width, size.height);
 }
 
 void CPathManager::ReadPath(const std::string& prefix, int count, std::vector<MovePath>& paths, float width,

@@ -65,6 +65,8 @@ public:
     // Loads the four sets from `folder` (e.g. "path/") for a window of
     // width x height, unless already loaded. Always true.
     bool InitialisePath(const std::string& folder, float width, float height);
+    // The same for the current window size, read once here.
+    bool InitialisePath(const std::string& folder);
 
     // The path (set mod 4, index mod the set's size); the shared empty path
     // for a negative set or index, or a set that did not load.

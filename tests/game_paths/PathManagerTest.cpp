@@ -6,6 +6,8 @@
 
 #include "Game/PathManager.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/View.h"
 #include "engine/services/Files.h"
 
 namespace {
@@ -202,6 +204,23 @@ TEST_F(PathSets, LoadsOnceUntilCleared) {
     EXPECT_TRUE(m_manager.GetPaths2(FISH_PATH_SMALL, 0).empty());
     Load();
     EXPECT_EQ(m_manager.GetPaths2(FISH_PATH_SMALL, 0)[0].x, 100.f);
+}
+
+TEST_F(PathSets, WindowSizeFormUsesTheDirectorsWindow) {
+    FillAll();
+    m_files["path/small/1.dat"] = "1\n(1279,737,0,0)\n";
+    eng::Director& director = eng::Director::shared();
+    eng::View* previousView = director.getView();
+    const eng::Size previousSize = eng::View::shared().getFrameSize();
+    eng::View::shared().setFrameSize({1366, 768});
+    director.attachView(&eng::View::shared());
+    EXPECT_TRUE(m_manager.InitialisePath("path/"));
+    director.attachView(previousView);
+    eng::View::shared().setFrameSize(previousSize);
+    ASSERT_EQ(m_manager.PathCount(FISH_PATH_SMALL), 208u);
+    const CMovePoint& p = m_manager.GetPaths2(FISH_PATH_SMALL, 1)[0];
+    EXPECT_EQ(p.x, 1364.f);
+    EXPECT_EQ(p.y, 766.f);
 }
 
 TEST(PathFileGenerated, BuiltFilesLoadWithTheirCountsAndSwimAcross) {
