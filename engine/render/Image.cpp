@@ -58,6 +58,15 @@ void jpegMessage(j_common_ptr cinfo, int level) {
     }
 }
 
+// A progressive file can repeat scans without end, each pass over the whole
+// picture; a real picture needs a dozen at most.
+void jpegProgress(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > render::kMaxJpegScans) {
+        jpegErrorExit(cinfo);
+    }
+}
+
 }  // namespace
 
 Image* Image::create() {
@@ -186,6 +195,10 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size) {
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = long(render::kMaxJpegWorkBytes);
+    jpeg_progress_mgr progress;
+    progress.progress_monitor = jpegProgress;
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&cinfo);

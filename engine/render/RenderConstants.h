@@ -12,6 +12,11 @@ namespace eng::render {
 inline constexpr uint32_t kMaxImageSide = 8192;
 inline constexpr size_t kMaxImageBytes = size_t(64) * 1024 * 1024;
 
+// JPEG decoding: the scan count of a progressive file, and the working
+// memory of the decoder (coefficient buffers) beyond which it gives up.
+inline constexpr int kMaxJpegScans = 256;
+inline constexpr size_t kMaxJpegWorkBytes = size_t(160) * 1024 * 1024;
+
 // The stand-in drawn for a picture missing from the resource root.
 inline constexpr int kPlaceholderSide = 64;
 

@@ -13,12 +13,13 @@ TEST_F(ImageFiles, SizesAreReadBackFromRealFiles) {
     ASSERT_TRUE(writeJpeg(res("b.jpg"), 33, 17, 200));
     // The format comes from the bytes, not the name.
     ASSERT_TRUE(writeJpeg(res("jpeg_named.png"), 9, 5, 90));
+    ASSERT_TRUE(writeJpeg(res("progressive.jpg"), 70, 45, 120, true));
 
     struct Case {
         const char* file;
         int width;
         int height;
-    } cases[] = {{"a.png", 37, 21}, {"b.jpg", 33, 17}, {"jpeg_named.png", 9, 5}};
+    } cases[] = {{"a.png", 37, 21}, {"b.jpg", 33, 17}, {"jpeg_named.png", 9, 5}, {"progressive.jpg", 70, 45}};
     for (const Case& c : cases) {
         Retained<Image> image = Image::create();
         ASSERT_TRUE(image->initWithFile(res(c.file))) << c.file;

@@ -26,7 +26,7 @@ bool writePng(const std::string& path, int width, int height, const Color4B& fil
     return image->saveToFile(path);
 }
 
-bool writeJpeg(const std::string& path, int width, int height, uint8_t grey) {
+bool writeJpeg(const std::string& path, int width, int height, uint8_t grey, bool progressive) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         return false;
@@ -42,6 +42,9 @@ bool writeJpeg(const std::string& path, int width, int height, uint8_t grey) {
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(size_t(width) * 3, grey);
     while (cinfo.next_scanline < cinfo.image_height) {

@@ -15,8 +15,8 @@ namespace eng::test {
 
 // Writes a width × height PNG of one colour.
 bool writePng(const std::string& path, int width, int height, const Color4B& fill);
-// Writes a width × height JPEG of one grey level.
-bool writeJpeg(const std::string& path, int width, int height, uint8_t grey);
+// Writes a width × height JPEG of one grey level (baseline or progressive).
+bool writeJpeg(const std::string& path, int width, int height, uint8_t grey, bool progressive = false);
 // Bytes of a PNG whose header claims the given size (no real pixel data).
 std::vector<uint8_t> pngHeaderClaiming(uint32_t width, uint32_t height);
 std::vector<uint8_t> readFile(const std::string& path);
