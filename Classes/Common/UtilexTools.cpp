@@ -2,12 +2,12 @@
 
 #include <locale.h>
 #include <regex.h>
-#include <sys/time.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <mutex>
 #include <vector>
+
+#include "engine/core/Director.h"
 
 const int CUtilexTools::kLevelTable[CUtilexTools::kMaxLevel] = {
     0,        600,      3500,     9500,     14900,    23700,    36300,    54300,    79200,    114300,
@@ -105,9 +105,8 @@ std::string CUtilexTools::UrlDecode(const std::string& text) {
 }
 
 uint64_t CUtilexTools::getCurrentTime() {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    return static_cast<uint64_t>(tv.tv_sec) * 1000 + static_cast<uint64_t>(tv.tv_usec) / 1000;
+    const eng::WallTime now = eng::Director::shared().getWallTime();
+    return static_cast<uint64_t>(now.seconds) * 1000 + static_cast<uint64_t>(now.microseconds) / 1000;
 }
 
 bool CUtilexTools::MatchPattern(const char* pattern, const std::string& text) {
@@ -170,7 +169,7 @@ bool CUtilexTools::GetRandomString(std::string* out, int count, bool withUpperCa
             groups.emplace_back("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
         }
     });
-    srand48(static_cast<long>(time(nullptr)));
+    srand48(static_cast<long>(eng::Director::shared().getWallTime().seconds));
     out->reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string& group = groups[static_cast<size_t>(random(static_cast<int>(groups.size())))];

@@ -24,7 +24,7 @@ public:
     // digits after it is kept as it is.
     static std::string UrlDecode(const std::string& text);
 
-    // Wall-clock time in milliseconds.
+    // Wall-clock time in milliseconds (the engine's wall time).
     static uint64_t getCurrentTime();
 
     // Input checks: true when the check's pattern is found in the text. The
@@ -40,7 +40,8 @@ public:
 
     // count random characters (digits, lower-case and, when the first call of
     // the process asked for it, upper-case letters) into *out; false and an
-    // empty *out for count <= 0. Seeded from the current second on every call.
+    // empty *out for count <= 0. Seeded from the current wall-clock second on
+    // every call, so two calls within one second give the same text.
     static bool GetRandomString(std::string* out, int count, bool withUpperCase);
     // A uniform integer 0..n-1 (0 when n <= 0).
     static int random(int n);

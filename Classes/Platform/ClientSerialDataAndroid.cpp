@@ -4,13 +4,13 @@
 #include <string>
 
 #include "Platform/ClientSerialData.h"
+#include "platform/AppSide.h"
 
 namespace {
 
 // The text an activity method gives, or nothing when the app lacks it.
 std::optional<std::string> activityText(const char* method) {
-    (void)method;
-    return std::nullopt;
+    return platform::appSide().textByMethod(method);
 }
 
 bool copyText(const char* method, char* buffer, int size) {

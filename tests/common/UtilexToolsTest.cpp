@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <ctime>
 #include <string>
 
 #include "Common/UtilexTools.h"
+#include "engine/test/EngineHarness.h"
 
 namespace {
 
@@ -159,11 +159,26 @@ TEST(UtilexTools, RandomStaysInRange) {
     EXPECT_EQ(CUtilexTools::random(0), 0);
 }
 
-TEST(UtilexTools, CurrentTimeIsWallClockMilliseconds) {
-    const uint64_t ms = CUtilexTools::getCurrentTime();
-    const uint64_t seconds = static_cast<uint64_t>(time(nullptr));
-    EXPECT_LE(ms / 1000, seconds + 1);
-    EXPECT_GE(ms / 1000 + 1, seconds);
+TEST(UtilexTools, CurrentTimeFollowsTheEngineWallClock) {
+    eng::test::EngineHarness harness;
+    const uint64_t start = CUtilexTools::getCurrentTime();
+    EXPECT_EQ(start, static_cast<uint64_t>(harness.director().getWallTime().milliseconds()));
+    harness.stepFrames(60);
+    const uint64_t later = CUtilexTools::getCurrentTime();
+    EXPECT_GE(later - start, 999u);
+    EXPECT_LE(later - start, 1001u);
+}
+
+TEST(UtilexTools, RandomStringsRepeatWithinOneSecondAndChangeAfter) {
+    eng::test::EngineHarness harness;
+    std::string first, second, third;
+    ASSERT_TRUE(CUtilexTools::GetRandomString(&first, 14, false));
+    harness.stepFrames(1);
+    ASSERT_TRUE(CUtilexTools::GetRandomString(&second, 14, false));
+    EXPECT_EQ(first, second);
+    harness.runSeconds(1.0);
+    ASSERT_TRUE(CUtilexTools::GetRandomString(&third, 14, false));
+    EXPECT_NE(first, third);
 }
 
 }  // namespace
