@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/Log.h"
 #include "engine/services/Files.h"
@@ -75,27 +76,39 @@ bool FontService::loadLocked() const {
         return true;
     if (m_loadFailed)
         return false;
-    const std::string path = m_fontFile.empty() ? Files::shared().fullPath(kBundledFontFile) : m_fontFile;
     if (!m_library && FT_Init_FreeType(&m_library) != 0) {
         m_library = nullptr;
         m_loadFailed = true;
         ENG_LOGE(kTag, "FreeType could not start");
         return false;
     }
-    if (FT_New_Face(m_library, path.c_str(), kBundledFaceIndex, &m_face) != 0 || !m_face->units_per_EM) {
+    // The bundled font lives in the resource root; a test that points the
+    // root at a folder of its own still finds it in the build's root.
+    std::vector<std::string> candidates;
+    if (!m_fontFile.empty()) {
+        candidates.push_back(m_fontFile);
+    } else {
+        candidates.push_back(Files::shared().fullPath(kBundledFontFile));
+        if (const char* env = std::getenv("HALL_RESOURCE_DIR"); env && *env) {
+            candidates.push_back(std::string(env) + "/" + kBundledFontFile);
+        }
+    }
+    for (const std::string& path : candidates) {
+        if (FT_New_Face(m_library, path.c_str(), kBundledFaceIndex, &m_face) == 0 && m_face->units_per_EM) {
+            m_metrics.unitsPerEm = m_face->units_per_EM;
+            m_metrics.ascender = m_face->ascender;
+            m_metrics.descender = m_face->descender;
+            m_metrics.lineSpacing = m_face->height;
+            m_advances.clear();
+            return true;
+        }
         if (m_face)
             FT_Done_Face(m_face);
         m_face = nullptr;
-        m_loadFailed = true;
-        ENG_LOGE(kTag, "cannot load the font %s; text is not drawn", path.c_str());
-        return false;
     }
-    m_metrics.unitsPerEm = m_face->units_per_EM;
-    m_metrics.ascender = m_face->ascender;
-    m_metrics.descender = m_face->descender;
-    m_metrics.lineSpacing = m_face->height;
-    m_advances.clear();
-    return true;
+    m_loadFailed = true;
+    ENG_LOGE(kTag, "cannot load the font %s; text is not drawn", candidates.front().c_str());
+    return false;
 }
 
 void FontService::unloadLocked() const {

@@ -2,6 +2,8 @@
 // own tables (2048 units per em, line spacing 2401 units, 'a' 1087, CJK 2048).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/base/Log.h"
 #include "engine/services/Files.h"
 #include "engine/text/FontService.h"
@@ -101,6 +103,23 @@ TEST_F(BundledFont, UnknownNamesAreLoggedOnce) {
     FontService::shared().resolveName("fonts/Marker.ttf");
     EXPECT_EQ(log.count("fonts/Marker.ttf"), 1u);
     EXPECT_FALSE(log.contains("simhei"));
+}
+
+TEST(FontServiceFallback, FindsTheBundledFontWhenTheRootMoves) {
+    // A test pointing the resource root at a folder of its own still gets text.
+    const std::string previousRoot = Files::shared().resourceRoot();
+    const std::string previousEnv = std::getenv("HALL_RESOURCE_DIR") ? std::getenv("HALL_RESOURCE_DIR") : "";
+    Files::shared().setResourceRoot(HALL_TEST_DATA_DIR);
+    setenv("HALL_RESOURCE_DIR", HALL_RESOURCE_DIR, 1);
+    FontService service;
+    EXPECT_TRUE(service.ensureLoaded());
+    EXPECT_EQ(service.advanceUnits(U'a'), 1087);
+    Files::shared().setResourceRoot(previousRoot);
+    if (previousEnv.empty()) {
+        unsetenv("HALL_RESOURCE_DIR");
+    } else {
+        setenv("HALL_RESOURCE_DIR", previousEnv.c_str(), 1);
+    }
 }
 
 TEST(FontServiceMissingFile, MeasuresNothingAndSaysSo) {
