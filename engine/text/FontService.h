@@ -47,7 +47,7 @@ public:
     bool ensureLoaded();
     bool isLoaded() const;
 
-    // Notes a font name: all names give the same face, unknown ones are logged
+    // Records a font name: all names give the same face, unknown ones are logged
     // once each.
     void resolveName(std::string_view fontName);
 
