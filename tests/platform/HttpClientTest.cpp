@@ -202,6 +202,10 @@ int closedPort() {
 
 class CurlHttpTest : public HttpFixture {
 protected:
+    void SetUp() override {
+        HttpFixture::SetUp();
+        HttpClient::getInstance()->setBackend(eng::makeCurlHttpBackend());
+    }
     LoopbackServer m_server;
 };
 
