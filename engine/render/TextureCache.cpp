@@ -77,7 +77,16 @@ struct TextureCache::Result {
 
 TextureCache& TextureCache::getInstance() {
     static TextureCache s_cache;
+    static const bool s_purgeInstalled = [] {
+        installPurgeListener();
+        return true;
+    }();
+    (void)s_purgeInstalled;
     return s_cache;
+}
+
+void TextureCache::installPurgeListener() {
+    Director::shared().addPurgeListener([] { TextureCache::getInstance().removeUnusedTextures(); });
 }
 
 TextureCache::TextureCache() = default;

@@ -33,6 +33,10 @@ public:
     using PlaceholderLabeler = std::function<void(Image& image, const std::string& name)>;
 
     static TextureCache& getInstance();
+    // Makes the Director's purge of cached data drop the textures nobody
+    // holds. Done when the shared cache is first used; call it again after a
+    // Director reset (which forgets its purge listeners).
+    static void installPurgeListener();
 
     TextureCache();
     ~TextureCache();

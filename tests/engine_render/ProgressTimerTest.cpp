@@ -90,7 +90,9 @@ TEST(ProgressShapeTest, BarGrowsFromTheMidpointAtTheChangeRate) {
     }
 }
 
-TEST(ProgressTimerNode, PercentageIsClampedAndDrawsItsPart) {
+using ProgressTimerNode = PictureTest;  // drains the release pool after each test
+
+TEST_F(ProgressTimerNode, PercentageIsClampedAndDrawsItsPart) {
     Image* image = Image::create();
     image->initWithColor(20, 20, {255, 0, 0, 255});
     Sprite* sprite = Sprite::createWithTexture(Texture::createWithImage(image));

@@ -136,6 +136,16 @@ TEST_F(TextureCacheTest, AddFindAndRemove) {
     EXPECT_EQ(cache().textureCount(), 0u);
 }
 
+TEST_F(TextureCacheTest, DirectorPurgeDropsUnusedTextures) {
+    TextureCache::installPurgeListener();  // the fixture reset the Director
+    Retained<Texture> kept = cache().addImage("pic.png");
+    cache().addImage("photo.jpg");
+    AutoreleasePool::shared().drain();
+    Director::shared().purgeCachedData();
+    EXPECT_EQ(cache().getTextureForKey("pic.png"), kept.get());
+    EXPECT_EQ(cache().getTextureForKey("photo.jpg"), nullptr);
+}
+
 TEST_F(TextureCacheTest, AsyncLoadsCallBackOnceEachFailuresIncluded) {
     cache().setStrict(true);
     Retained<Node> target = Node::create();
