@@ -266,8 +266,24 @@ TEST_F(AssetTool, RefusesPathsOutsideItsFolder) {
     EXPECT_FALSE(fs::exists("/tmp/hall_assetgen_escaped.png"));
 }
 
-TEST_F(AssetTool, FailsOnUnknownKinds) {
-    EXPECT_NE(run("texture\ta.png\t1\t1\n", "out"), 0);
+TEST_F(AssetTool, RefusesBadManifestLines) {
+    struct Case {
+        const char* name;
+        const char* manifest;
+    } cases[] = {
+        {"unknown kind", "texture\ta.png\t1\t1\n"},
+        {"text conversion in a key pattern", "strings\ts.plist\t\t\tkey=k%s count=2\n"},
+        {"two conversions in a frame pattern",
+         "picture\tp.png\t20\t10\tframes=2\nsheet\tp.plist\t\t\tpicture=p.png name=f%d_%d.png count=2\n"},
+        {"no conversion", "strings\ts.plist\t\t\tkey=k count=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(run(c.manifest, "out"), 0);
+    }
+    // A well-formed pattern passes.
+    EXPECT_EQ(run("strings\ts.plist\t\t\tkey=k%02d count=2\n", "good"), 0);
+    EXPECT_TRUE(fs::exists(m_dir / "good/s.plist"));
 }
 
 }  // namespace

@@ -87,6 +87,30 @@ bool safeRelative(const std::string& path) {
     return true;
 }
 
+// A name pattern from the manifest goes to snprintf with one int, so it may
+// hold exactly one integer conversion (%d, %02d, ...) and no other '%'.
+bool indexFormatOk(const std::string& format) {
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%')
+            continue;
+        size_t j = i + 1;
+        if (j < format.size() && format[j] == '%') {
+            i = j;
+            continue;
+        }
+        if (j < format.size() && format[j] == '0')
+            ++j;
+        while (j < format.size() && format[j] >= '1' && format[j] <= '9' && j - i < 4)
+            ++j;
+        if (j >= format.size() || format[j] != 'd')
+            return false;
+        ++conversions;
+        i = j;
+    }
+    return conversions == 1;
+}
+
 std::string xmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -305,7 +329,7 @@ bool Generator::sheet(const Entry& e) {
     const auto found = m_pictures.find(picturePath);
     const int count = e.intOption("count");
     const std::string format = e.option("name");
-    if (found == m_pictures.end() || count <= 0 || format.empty()) {
+    if (found == m_pictures.end() || count <= 0 || !indexFormatOk(format)) {
         std::fprintf(stderr, "line %d: sheet needs a listed picture, name and count\n", e.line);
         return false;
     }
@@ -408,7 +432,7 @@ bool Generator::particle(const Entry& e) {
 bool Generator::strings(const Entry& e) {
     const std::string format = e.option("key");
     const int count = e.intOption("count");
-    if (format.empty() || count <= 0)
+    if (!indexFormatOk(format) || count <= 0)
         return false;
     PlistDict d;
     for (int i = 0; i < count; ++i) {
