@@ -58,7 +58,7 @@ void drawNameOn(Image& image, const std::string& path) {
 }  // namespace
 
 struct TextureCache::Result {
-    TextureCache* owner = nullptr;
+    std::shared_ptr<std::atomic<size_t>> pending;
     std::string fullPath;
     Retained<Ref> target;
     AsyncCallback callback;
@@ -68,7 +68,7 @@ struct TextureCache::Result {
 
     // Runs on the main thread (or at shutdown), called back or dropped.
     ~Result() {
-        --owner->m_pendingAsync;
+        --*pending;
         if (image) {
             image->release();
         }
@@ -89,7 +89,11 @@ void TextureCache::installPurgeListener() {
     Director::shared().addPurgeListener([] { TextureCache::getInstance().removeUnusedTextures(); });
 }
 
-TextureCache::TextureCache() = default;
+// The Director is made first so that it outlives the cache: the worker posts
+// to it until the cache stops the worker.
+TextureCache::TextureCache() {
+    Director::shared();
+}
 
 TextureCache::~TextureCache() {
     {
@@ -239,11 +243,11 @@ void TextureCache::ensureWorker() {
 
 void TextureCache::addImageAsync(const std::string& path, Ref* target, AsyncCallback callback) {
     auto result = std::make_shared<Result>();
-    result->owner = this;
+    result->pending = m_pendingAsync;
     result->fullPath = path.empty() ? std::string() : Files::shared().fullPath(path);
     result->target = target;
     result->callback = std::move(callback);
-    ++m_pendingAsync;
+    ++*m_pendingAsync;
     {
         std::lock_guard<std::mutex> lock(m_jobMutex);
         m_jobs.push_back(result);
@@ -278,7 +282,11 @@ void TextureCache::workerLoop() {
             }
         }
         // The worker keeps no reference: the result (and the target it holds)
-        // is let go on the main thread.
+        // is let go on the main thread. Nothing is posted once stopping.
+        std::lock_guard<std::mutex> lock(m_jobMutex);
+        if (m_stopping) {
+            return;
+        }
         Director::shared().post([this, result = std::move(job)] { deliver(result); });
     }
 }

@@ -69,7 +69,7 @@ public:
         addImageAsync(path, target, [target, member](Texture* t) { (target->*member)(t); });
     }
     // Requests not yet called back.
-    size_t pendingAsyncCount() const { return m_pendingAsync; }
+    size_t pendingAsyncCount() const { return m_pendingAsync->load(); }
 
     void setStrict(bool strict) { m_strict = strict; }
     bool isStrict() const { return m_strict; }
@@ -94,7 +94,8 @@ private:
     std::map<std::string, Retained<Texture>> m_textures;
     std::set<std::string> m_loggedMissing;
     bool m_strict = false;
-    std::atomic<size_t> m_pendingAsync{0};
+    // Shared with the requests, which may outlive the cache at shutdown.
+    std::shared_ptr<std::atomic<size_t>> m_pendingAsync = std::make_shared<std::atomic<size_t>>(0);
 
     std::mutex m_jobMutex;
     std::condition_variable m_jobReady;
