@@ -252,6 +252,53 @@ TEST_F(DirectorTest, WallTimeFollowsTheClock) {
     EXPECT_EQ(t.microseconds, 500000);
 }
 
+TEST_F(DirectorTest, RealClockStartsEachRunWithOneInterval) {
+    RealClock clock;
+    EXPECT_EQ(clock.nextFrameDelta(0.02), 0.02);
+    const double next = clock.nextFrameDelta(0.02);
+    EXPECT_GE(next, 0.0);
+    EXPECT_LE(next, RealClock::kMaxDelta);
+    clock.restart();  // back from the background: that time is not a frame
+    EXPECT_EQ(clock.nextFrameDelta(0.02), 0.02);
+}
+
+TEST_F(DirectorTest, ApplicationRunCallsLaunchAndBackgroundCancelsTouches) {
+    class App : public Application {
+    public:
+        bool launchResult = true;
+        std::vector<std::string> calls;
+
+    protected:
+        bool onLaunch() override {
+            calls.push_back("launch");
+            return launchResult;
+        }
+        void onBackground() override { calls.push_back("background"); }
+        void onForeground() override { calls.push_back("foreground"); }
+    };
+    class Holder : public Layer {
+    public:
+        bool onTouchBegan(Touch*) override { return true; }
+        void onTouchCancelled(Touch*) override { ++cancels; }
+        int cancels = 0;
+    };
+    App app;
+    EXPECT_EQ(Application::shared(), &app);
+    EXPECT_EQ(app.run(), 0);
+    app.launchResult = false;
+    EXPECT_EQ(app.run(), 1);
+
+    Scene* scene = engine().runScene(Scene::create());
+    auto* holder = makeAutoreleased<Holder>();
+    holder->setTouchEnabled(true);
+    scene->addChild(holder);
+    engine().touchDown(4, {1, 1});
+    engine().background();
+    engine().foreground();
+    EXPECT_EQ(holder->cancels, 1);
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"launch", "launch", "background", "foreground"}));
+}
+
 TEST_F(DirectorTest, PurgeCallsEveryListener) {
     int calls = 0;
     const int first = director().addPurgeListener([&] { ++calls; });
