@@ -217,4 +217,19 @@ TEST_F(ClientAppTest, EntryPointsStartOnceThenOnlyReloadForAContextLoss) {
     observer->release();
 }
 
+TEST(ClientAppDesktop, LaunchRunsOnTheDesktopKitWithoutErrors) {
+    platform::setVoiceKit(nullptr);  // a fresh desktop kit
+    {
+        eng::test::EngineHarness harness;
+        harness.director().attachView(nullptr);
+        ClientRendererInit(960, 640);
+        ASSERT_NE(ClientApplication(), nullptr);
+        harness.stepFrames(10);
+        EXPECT_NE(harness.findByType<SplashLayer>(), nullptr);
+        EXPECT_FALSE(harness.log().contains("", eng::LogLevel::Error));
+        ClientShutdown();
+    }
+    platform::setVoiceKit(nullptr);
+}
+
 }  // namespace
