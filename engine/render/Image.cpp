@@ -3,8 +3,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <jpeglib.h>
 // jerror.h after jpeglib.h
@@ -21,21 +21,22 @@ namespace {
 constexpr const char* kTag = "Image";
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+    // Only regular files of a sane size: a directory or a device would
+    // otherwise report a nonsense length.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return false;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > render::kMaxImageFileBytes) {
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
     out.resize(size_t(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-        return false;
-    }
-    return true;
+    return size == 0 || bool(in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size)));
 }
 
 // libjpeg reports fatal errors through error_exit, which must not return: it

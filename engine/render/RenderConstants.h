@@ -12,6 +12,9 @@ namespace eng::render {
 inline constexpr uint32_t kMaxImageSide = 8192;
 inline constexpr size_t kMaxImageBytes = size_t(64) * 1024 * 1024;
 
+// Picture files larger than this are not read at all.
+inline constexpr uintmax_t kMaxImageFileBytes = uintmax_t(128) * 1024 * 1024;
+
 // JPEG decoding: the scan count of a progressive file, and the working
 // memory of the decoder (coefficient buffers) beyond which it gives up.
 inline constexpr int kMaxJpegScans = 256;

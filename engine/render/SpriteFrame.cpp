@@ -1,24 +1,9 @@
 #include "engine/render/SpriteFrame.h"
 
-#include <algorithm>
-
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 
 namespace eng {
-
-Rect clampRectToTexture(const Rect& rect, const Texture* texture) {
-    if (!texture) {
-        return {};
-    }
-    const float tw = texture->getContentSize().width;
-    const float th = texture->getContentSize().height;
-    const float x0 = std::clamp(rect.getMinX(), 0.f, tw);
-    const float y0 = std::clamp(rect.getMinY(), 0.f, th);
-    const float x1 = std::clamp(rect.getMaxX(), x0, tw);
-    const float y1 = std::clamp(rect.getMaxY(), y0, th);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rect) {
     return makeAutoreleased<SpriteFrame>(texture, rect);

@@ -29,7 +29,4 @@ private:
     Rect m_rect;
 };
 
-// Clamps a rectangle to a texture's bounds (an empty one when outside).
-Rect clampRectToTexture(const Rect& rect, const Texture* texture);
-
 }  // namespace eng

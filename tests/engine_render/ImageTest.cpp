@@ -82,6 +82,7 @@ TEST_F(ImageFiles, BrokenDataFailsWithoutCrashing) {
     Retained<Image> none = Image::create();
     EXPECT_FALSE(none->initWithImageData(nullptr, 0));
     EXPECT_FALSE(none->initWithFile(res("absent.png")));
+    EXPECT_FALSE(none->initWithFile(m_root.string()));  // a directory
 }
 
 TEST_F(ImageFiles, OversizedPicturesAreRefused) {
