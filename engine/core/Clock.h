@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "engine/core/CoreConstants.h"
+
 namespace eng {
 
 struct WallTime {
@@ -37,8 +39,7 @@ protected:
 // One interval per frame.
 class FixedStepClock : public Clock {
 public:
-    // A fixed start for the wall time: 2026-01-01 00:00:00 UTC.
-    static constexpr double kDefaultEpoch = 1767225600.0;
+    static constexpr double kDefaultEpoch = core::kFixedClockEpoch;
     FixedStepClock() { m_epoch = kDefaultEpoch; }
     double nextFrameDelta(double interval) override;
     double elapsed() const override { return m_elapsed; }
@@ -53,7 +54,7 @@ private:
 // start or restart gets one interval.
 class RealClock : public Clock {
 public:
-    static constexpr double kMaxDelta = 0.25;
+    static constexpr double kMaxDelta = core::kMaxRealFrameDelta;
     // The epoch is the system time at construction.
     RealClock();
     double nextFrameDelta(double interval) override;

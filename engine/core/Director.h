@@ -22,6 +22,7 @@
 #include "engine/base/Types.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
+#include "engine/core/CoreConstants.h"
 #include "engine/core/View.h"
 
 namespace eng {
@@ -37,7 +38,7 @@ class TouchDispatcher;
 
 class Director {
 public:
-    static constexpr double kDefaultInterval = 1.0 / 60.0;
+    static constexpr double kDefaultInterval = core::kDefaultFrameInterval;
 
     static Director& shared();
 

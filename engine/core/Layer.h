@@ -4,6 +4,7 @@
 // its children's same-priority handlers are asked first) and keypad keys.
 #pragma once
 
+#include "engine/core/CoreConstants.h"
 #include "engine/core/Node.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
@@ -52,7 +53,7 @@ private:
     bool m_touchEnabled = false;
     bool m_keypadEnabled = false;
     bool m_swallowsTouches = false;
-    int m_touchPriority = 0;
+    int m_touchPriority = core::kDefaultTouchPriority;
 };
 
 // A layer filled with one colour, of any size and position.

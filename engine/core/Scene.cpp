@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/core/CoreConstants.h"
 #include "engine/core/Director.h"
 
 namespace eng {
@@ -40,7 +41,7 @@ bool SceneFade::init(float duration, Scene* scene, const Color3B& color) {
 }
 
 bool SceneFade::isDone() const {
-    return double(m_elapsed) >= double(m_duration) - 1e-6;
+    return double(m_elapsed) >= double(m_duration) - core::kTimeTolerance;
 }
 
 uint8_t SceneFade::coverOpacity() const {

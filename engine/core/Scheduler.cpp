@@ -8,7 +8,7 @@
 namespace eng {
 
 namespace {
-constexpr double kTolerance = 1e-6;  // one microsecond
+constexpr double kTolerance = core::kTimeTolerance;
 }
 
 struct Scheduler::Timer {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/core/CoreConstants.h"
 
 namespace eng {
 
@@ -36,7 +37,7 @@ namespace eng {
 class Scheduler {
 public:
     static constexpr unsigned kRepeatForever = std::numeric_limits<unsigned>::max();
-    static constexpr unsigned kDefaultCallCap = 64;
+    static constexpr unsigned kDefaultCallCap = core::kDefaultTimerCallCap;
     // Update priority used by nodes that ask for a plain per-frame update.
     static constexpr int kDefaultUpdatePriority = 0;
 

@@ -11,6 +11,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Application.h"
+#include "engine/core/CoreConstants.h"
 #include "engine/core/Node.h"
 #include "engine/core/NodeDump.h"
 #include "engine/core/Scene.h"
@@ -175,7 +176,7 @@ void EngineHarness::stepFrames(int frames) {
 
 void EngineHarness::runSeconds(double seconds) {
     const double interval = director().getAnimationInterval();
-    stepFrames(int(std::ceil(seconds / interval - 1e-6)));
+    stepFrames(int(std::ceil(seconds / interval - core::kTimeTolerance)));
 }
 
 bool EngineHarness::runUntil(const std::function<bool()>& predicate, int frameLimit) {
