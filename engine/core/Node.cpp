@@ -83,9 +83,15 @@ void Node::addChild(Node* child, int zOrder, int tag) {
         ENG_LOGE("node", "addChild: null child");
         return;
     }
-    if (child->m_parent || child == this) {
+    if (child->m_parent) {
         ENG_LOGE("node", "addChild: the child already has a parent; refused");
         return;
+    }
+    for (const Node* up = this; up; up = up->m_parent) {
+        if (up == child) {
+            ENG_LOGE("node", "addChild: a node cannot become its own descendant; refused");
+            return;
+        }
     }
     child->retain();
     child->setTag(tag);

@@ -93,6 +93,15 @@ TEST_F(NodeTest, ChildWithAParentIsRefused) {
     EXPECT_EQ(first->getChildByTag(4), child);
     first->removeChildByTag(4);
     EXPECT_EQ(child->getParent(), nullptr);
+
+    // No loops: a node under itself would never end a walk of the tree.
+    Node* grandChild = Node::create();
+    child->addChild(grandChild);
+    grandChild->addChild(child);
+    child->addChild(child);
+    EXPECT_EQ(grandChild->getChildrenCount(), 0u);
+    EXPECT_EQ(child->getChildrenCount(), 1u);
+    EXPECT_EQ(engine().log().count("own descendant"), 2u);
 }
 
 TEST_F(NodeTest, RotationReadsBackExactlyAsSet) {
