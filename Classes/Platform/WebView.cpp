@@ -7,15 +7,21 @@ namespace {
 
 CWebViewImplAndroid* s_pWebViewImpl = nullptr;
 
+// The page without its query: queries carry order signatures and accounts,
+// which stay out of the log.
+std::string pageOf(const std::string& url) {
+    return url.substr(0, url.find('?'));
+}
+
 }  // namespace
 
 void CWebViewImplAndroid::openURL(const std::string& url) {
-    ENG_LOGI("webview", "open url %s", url.c_str());
+    ENG_LOGI("webview", "open url %s", pageOf(url).c_str());
     platform::appSide().openUrl(url);
 }
 
 void CWebViewImplAndroid::openWebURL(const std::string& url) {
-    ENG_LOGI("webview", "open web url %s", url.c_str());
+    ENG_LOGI("webview", "open web url %s", pageOf(url).c_str());
     platform::appSide().openWebUrl(url);
 }
 

@@ -86,7 +86,9 @@ TEST_F(DeviceInfoTest, WebViewOpensUrlWithoutBeingShown) {
     EXPECT_EQ(m_fake->calls[m_fake->calls.size() - 2],
               "openUrl https://pay.example.com/MobilePay.aspx?psign=abc");
     EXPECT_EQ(m_fake->calls.back(), "openWebUrl https://www.example.com/");
-    harness.stepFrames(2);  // the release pool frees the unused view
+    EXPECT_TRUE(harness.log().contains("MobilePay.aspx"));
+    EXPECT_FALSE(harness.log().contains("psign"));  // the signature stays out of the log
+    harness.stepFrames(2);                          // the release pool frees the unused view
     EXPECT_EQ(CWebView::currentImpl(), nullptr);
 }
 
