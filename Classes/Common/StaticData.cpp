@@ -1,6 +1,8 @@
 #include "Common/StaticData.h"
 
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "engine/base/Log.h"
 #include "engine/services/Files.h"
@@ -76,7 +78,6 @@ int StaticData::colorFromKey(const std::string& key) const {
 }
 
 const char* StaticData::GetValueOfKey(const char* key, const char* plistFile) {
-    thread_local std::string result;
     if (key == nullptr) {
         return "";
     }
@@ -89,6 +90,10 @@ const char* StaticData::GetValueOfKey(const char* key, const char* plistFile) {
     if (it == dict.end()) {
         return key;
     }
-    result = it->second.asString();
-    return result.c_str();
+    // Every text handed out is kept for the life of the process, so a caller
+    // may hold the pointer as long as it likes; only distinct texts take room.
+    static std::mutex mutex;
+    static std::set<std::string> texts;
+    std::lock_guard<std::mutex> lock(mutex);
+    return texts.insert(it->second.asString()).first->c_str();
 }

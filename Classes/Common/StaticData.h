@@ -33,8 +33,8 @@ public:
     int colorFromKey(const std::string& key) const;
 
     // Reads plistFile afresh and returns the text under key; the key itself
-    // when the file cannot be read or lacks the key. The text stays valid until
-    // the next call from the same thread.
+    // when the file cannot be read or lacks the key. The returned text stays
+    // valid for the life of the process.
     static const char* GetValueOfKey(const char* key, const char* plistFile);
 
     // Test hook: the file shared() loads (relative names resolve under the

@@ -67,7 +67,11 @@ TEST_F(StaticDataTest, PackagedConfigurationPointsAtLoopback) {
 }
 
 TEST_F(StaticDataTest, GetValueOfKeyReadsAnyFileOrGivesTheKeyBack) {
-    EXPECT_STREQ(StaticData::GetValueOfKey("LoginAddress", kTestPlist.c_str()), "logon.test.local");
+    const char* first = StaticData::GetValueOfKey("LoginAddress", kTestPlist.c_str());
+    EXPECT_STREQ(first, "logon.test.local");
+    // A later read of another key leaves the earlier text intact.
+    EXPECT_STREQ(StaticData::GetValueOfKey("ServerAddress", kTestPlist.c_str()), "10.0.0.7");
+    EXPECT_STREQ(first, "logon.test.local");
     EXPECT_STREQ(StaticData::GetValueOfKey("NoSuchKey", kTestPlist.c_str()), "NoSuchKey");
     eng::LogCapture log;
     const std::string missing = std::string(HALL_TEST_DATA_DIR) + "/missing.plist";
