@@ -1,16 +1,19 @@
-// A client socket driven by the Director's frames against a loopback server.
+// A client socket driven by the engine harness's frames against a loopback
+// server.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "Network/TcpSocket.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
+#include "engine/test/EngineHarness.h"
 #include "servers/base/LoopbackServer.h"
 
 namespace nettest {
@@ -57,7 +60,7 @@ public:
 class SocketFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::shared().reset();
+        m_engine = std::make_unique<eng::test::EngineHarness>();
         m_baseline = eng::Ref::liveCount();
         ASSERT_TRUE(server.start(0));
     }
@@ -70,11 +73,11 @@ protected:
         Frame();
         server.stop();
         CTcpSocket::SetSystemHooks(nullptr, nullptr);
-        eng::Director::shared().reset();
         EXPECT_EQ(eng::Ref::liveCount(), m_baseline) << "a socket outlived its owner";
+        EXPECT_EQ(m_engine->tearDown(), 0);
     }
 
-    void Frame() { eng::Director::shared().stepFrame(); }
+    void Frame() { m_engine->stepFrames(1); }
 
     // Steps frames, giving the server thread a moment between them, until
     // the condition holds (false after the frame cap).
@@ -123,6 +126,7 @@ protected:
     RecordingOwner owner;
 
 private:
+    std::unique_ptr<eng::test::EngineHarness> m_engine;
     size_t m_baseline = 0;
 };
 
