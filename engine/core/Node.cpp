@@ -15,6 +15,9 @@ namespace eng {
 namespace {
 
 uint64_t s_nextArrival = 1;
+// Bumped by every change that can move a node on screen; world transforms
+// cached under an older value are stale.
+uint64_t s_geometryGeneration = 1;
 
 // Sine and cosine of a clockwise angle in degrees, exact on the quarter turns
 // so that a node turned 180° maps points without rounding noise.
@@ -113,6 +116,7 @@ void Node::addChild(Node* child, int zOrder, int tag) {
 void Node::insertChild(Node* child, int zOrder) {
     child->m_zOrder = zOrder;
     child->m_arrival = s_nextArrival++;
+    ++s_geometryGeneration;
     auto at = std::upper_bound(m_children.begin(), m_children.end(), zOrder,
                                [](int z, const Node* n) { return z < n->m_zOrder; });
     m_children.insert(at, child);
@@ -142,6 +146,7 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->release();
     }
     child->m_detaching = false;
+    ++s_geometryGeneration;
     child->updateDisplayedOpacity(255);
 }
 
@@ -195,6 +200,12 @@ Node* Node::getChildByTag(int tag) const {
 
 void Node::setParent(Node* parent) {
     m_parent = parent;
+    ++s_geometryGeneration;
+}
+
+void Node::markTransformDirty() {
+    m_transformDirty = true;
+    ++s_geometryGeneration;
 }
 
 bool Node::isInIncomingScene() const {
@@ -362,11 +373,12 @@ AffineTransform Node::getParentToNodeTransform() const {
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
-    AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = m_parent; p; p = p->m_parent) {
-        t = p->getNodeToParentTransform().concat(t);
+    if (m_worldGeneration != s_geometryGeneration) {
+        m_world = m_parent ? m_parent->getNodeToWorldTransform().concat(getNodeToParentTransform())
+                           : getNodeToParentTransform();
+        m_worldGeneration = s_geometryGeneration;
     }
-    return t;
+    return m_world;
 }
 
 AffineTransform Node::getWorldToNodeTransform() const {

@@ -207,7 +207,7 @@ protected:
 private:
     void insertChild(Node* child, int zOrder);
     void detachChild(Node* child, bool cleanup);
-    void markTransformDirty() { m_transformDirty = true; }
+    void markTransformDirty();
     bool isInIncomingScene() const;
 
     std::vector<Node*> m_children;  // retained; z order, then arrival
@@ -233,6 +233,10 @@ private:
     bool m_ignoreAnchor = false;
     mutable bool m_transformDirty = true;
     mutable AffineTransform m_transform;
+    // The world transform is cached until any node's geometry or parent
+    // changes (a global generation count).
+    mutable uint64_t m_worldGeneration = 0;
+    mutable AffineTransform m_world;
 
     Color3B m_color;
     uint8_t m_opacity = 255;

@@ -184,6 +184,27 @@ TEST_F(NodeTest, ConversionsUnderScaledAndMirroredParents) {
     EXPECT_EQ(box, Rect(15, 25, 10, 10));
 }
 
+TEST_F(NodeTest, WorldPositionFollowsEveryAncestorChange) {
+    Node* grand = Node::create();
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    grand->addChild(parent);
+    parent->addChild(child);
+    child->setPosition(1, 1);
+    EXPECT_EQ(child->convertToWorldSpace(Vec2()), Vec2(1, 1));
+    grand->setPosition(10, 0);
+    EXPECT_EQ(child->convertToWorldSpace(Vec2()), Vec2(11, 1));
+    parent->setScale(2.f);
+    EXPECT_EQ(child->convertToWorldSpace(Vec2()), Vec2(12, 2));
+    Node* elsewhere = Node::create();
+    elsewhere->setPosition(100, 100);
+    Retained<Node> keep(child);
+    child->removeFromParent();
+    EXPECT_EQ(child->convertToWorldSpace(Vec2()), Vec2(1, 1));
+    elsewhere->addChild(child);
+    EXPECT_EQ(child->convertToWorldSpace(Vec2()), Vec2(101, 101));
+}
+
 TEST_F(NodeTest, LayerPositionIsItsLowerLeftCornerButItScalesAboutItsCentre) {
     Layer* layer = Layer::create();
     EXPECT_EQ(layer->getContentSize(), Size(960, 640));
