@@ -64,9 +64,7 @@ EngineHarness::EngineHarness(const HarnessOptions& options) : m_options(options)
 
     View::shared().setFrameSize(options.windowSize);
     d.attachView(&View::shared());
-    auto clock = std::make_unique<FixedStepClock>();
-    m_clock = clock.get();
-    d.setClock(std::move(clock));
+    d.setClock(std::make_unique<FixedStepClock>());
 
     Files& files = Files::shared();
     m_previousRoot = files.resourceRoot();
@@ -126,7 +124,6 @@ long EngineHarness::tearDown() {
     m_tornDown = true;
     Director& d = Director::shared();
     d.reset();
-    m_clock = nullptr;
     AutoreleasePool::shared().drain();
     TextureCache::getInstance().removeAllTextures();
     TextureCache::getInstance().setStrict(false);
@@ -150,6 +147,15 @@ long EngineHarness::tearDown() {
         std::fprintf(stderr, "engine harness: %ld objects still alive after tear-down\n", extra);
     }
     return extra;
+}
+
+FixedStepClock& EngineHarness::clock() {
+    Director& d = Director::shared();
+    if (auto* fixed = dynamic_cast<FixedStepClock*>(&d.getClock())) {
+        return *fixed;
+    }
+    d.setClock(std::make_unique<FixedStepClock>());
+    return static_cast<FixedStepClock&>(d.getClock());
 }
 
 void EngineHarness::expectNoErrors() const {

@@ -60,7 +60,8 @@ public:
     long tearDown();
 
     Director& director() { return Director::shared(); }
-    FixedStepClock& clock() { return *m_clock; }
+    // The Director's fixed-step clock (put back if a test replaced it).
+    FixedStepClock& clock();
     LogCapture& log() { return *m_log; }
     // Fails the test once for every error line logged so far.
     void expectNoErrors() const;
@@ -136,7 +137,6 @@ private:
     Node* root(Node* given) const;
 
     HarnessOptions m_options;
-    FixedStepClock* m_clock = nullptr;  // owned by the Director
     std::unique_ptr<LogCapture> m_log;
     std::string m_tempDir;
     std::string m_writableDir;
