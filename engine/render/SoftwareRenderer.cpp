@@ -85,15 +85,25 @@ void SoftwareRenderer::clear(const Color4B& color) {
 
 Image* SoftwareRenderer::makeImage() const {
     Image* image = Image::create();
-    if (!image->initWithColor(m_width, m_height, {0, 0, 0, 0})) {
-        return image;  // an empty frame gives an empty picture
-    }
-    for (int row = 0; row < m_height; ++row) {
-        for (int x = 0; x < m_width; ++x) {
-            image->setPixel(x, row, pixel(x, m_height - 1 - row));
-        }
-    }
+    std::vector<uint8_t> rgba;
+    readPixels(rgba);
+    image->initWithRawData(rgba.data(), m_width, m_height);  // an empty frame gives an empty picture
     return image;
+}
+
+void SoftwareRenderer::readPixels(std::vector<uint8_t>& out) const {
+    out.resize(m_frame.size());
+    for (size_t i = 0; i < m_frame.size(); i += 4) {
+        const float a = m_frame[i + 3];
+        if (a <= 0.f) {
+            std::fill(out.begin() + std::ptrdiff_t(i), out.begin() + std::ptrdiff_t(i) + 4, uint8_t(0));
+            continue;
+        }
+        out[i] = toByte(m_frame[i] / a);
+        out[i + 1] = toByte(m_frame[i + 1] / a);
+        out[i + 2] = toByte(m_frame[i + 2] / a);
+        out[i + 3] = toByte(a);
+    }
 }
 
 Color4B SoftwareRenderer::pixel(int x, int y) const {

@@ -29,6 +29,8 @@ public:
 
     // The frame as a new straight-alpha picture, top row first.
     Image* makeImage() const;
+    // The same pixels into a buffer (RGBA8, width × height × 4), for a window.
+    void readPixels(std::vector<uint8_t>& out) const;
     // Straight-alpha pixel at (x, y) in world orientation (y up from the bottom
     // row); transparent outside the frame.
     Color4B pixel(int x, int y) const;
