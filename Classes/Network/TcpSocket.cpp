@@ -25,12 +25,11 @@ constexpr const char* kTag = "CTcpSocket";
 constexpr size_t kPacketRoom = SOCKET_BUFFER + SOCKET_KEY_SIZE + SOCKET_CIPHER_SPARE;
 constexpr unsigned long kNoAddress = 0xFFFFFFFFul;
 
-eng::Scheduler* g_pollScheduler = nullptr;
 CTcpSocket::SendFunction g_send = nullptr;
 CTcpSocket::PendingErrorFunction g_pendingError = nullptr;
 
 eng::Scheduler* PollScheduler() {
-    return g_pollScheduler != nullptr ? g_pollScheduler : eng::Director::shared().getScheduler();
+    return eng::Director::shared().getScheduler();
 }
 
 uint16_t ReadHalf(const uint8_t* p) {
@@ -114,10 +113,6 @@ unsigned long CTcpSocket::TranslateAddr(const char* host) {
         freeaddrinfo(found);
     }
     return address;
-}
-
-void CTcpSocket::SetPollScheduler(eng::Scheduler* scheduler) {
-    g_pollScheduler = scheduler;
 }
 
 void CTcpSocket::SetSystemHooks(SendFunction send, PendingErrorFunction pendingError) {

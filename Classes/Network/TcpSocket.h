@@ -24,10 +24,6 @@
 #include "Network/SocketCipher.h"
 #include "engine/base/Ref.h"
 
-namespace eng {
-class Scheduler;
-}
-
 // What OnSocketConnectState reports. No other value is ever reported.
 enum CSocketStatus {
     SOCKET_DISCONNECTED = 0,  // an open connection was lost
@@ -80,10 +76,6 @@ public:
     // Dotted address or name → IPv4 address in network byte order;
     // 255.255.255.255 when the name does not resolve.
     static unsigned long TranslateAddr(const char* host);
-
-    // The scheduler the poll registers with; null (the default) means the
-    // Director's.
-    static void SetPollScheduler(eng::Scheduler* scheduler);
 
     // Stand-ins for two system calls, so that tests can make a write fail
     // or stall and a connect end with any pending error. Null puts back the

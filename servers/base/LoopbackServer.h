@@ -58,7 +58,8 @@ public:
     // Listens on 127.0.0.1:port (0 = ephemeral) and starts the thread.
     // False when the port cannot be bound or the server already runs.
     bool start(uint16_t port);
-    // Closes every connection and the listener and joins the thread.
+    // Closes every connection and the listener and joins the thread. Not
+    // from a handler (it runs on that thread).
     void stop();
     bool running() const { return m_running.load(); }
     // The bound port (the real one after start(0)).
