@@ -22,6 +22,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/services/Files.h"
 #include "engine/services/Settings.h"
+#include "engine/widgets/TextInput.h"
 
 namespace eng::test {
 
@@ -122,6 +123,7 @@ EngineHarness::~EngineHarness() {
 
 long EngineHarness::tearDown() {
     m_tornDown = true;
+    TextInput::shared().endEditing();
     Director& d = Director::shared();
     d.reset();
     AutoreleasePool::shared().drain();
@@ -264,6 +266,30 @@ bool EngineHarness::tapNode(const Node* node, int framesHeld, int id) {
 
 bool EngineHarness::key(KeypadKey key) {
     return director().getKeypadDispatcher()->dispatchKey(key);
+}
+
+// ---- Text ---------------------------------------------------------------------------
+
+void EngineHarness::typeText(const std::string& text) {
+    TextInput::shared().insertText(text);
+}
+
+void EngineHarness::eraseText(int count) {
+    for (int i = 0; i < count; ++i) {
+        TextInput::shared().deleteBackward();
+    }
+}
+
+void EngineHarness::pressReturn() {
+    TextInput::shared().insertReturn();
+}
+
+void EngineHarness::endEditing() {
+    TextInput::shared().endEditing();
+}
+
+bool EngineHarness::isEditing() const {
+    return TextInput::shared().isEditing();
 }
 
 // ---- Tree ---------------------------------------------------------------------------

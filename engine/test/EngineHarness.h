@@ -105,6 +105,15 @@ public:
     // ---- Keys -------------------------------------------------------------
     bool key(KeypadKey key);
 
+    // ---- Text (to the edit box being edited, limits and events applied) ----
+    // Nothing happens while no box is being edited.
+    void typeText(const std::string& text);
+    // Erases the last character, `count` times.
+    void eraseText(int count = 1);
+    void pressReturn();
+    void endEditing();
+    bool isEditing() const;
+
     // ---- Tree -------------------------------------------------------------
     // Follows child tags from root (default: the running scene).
     Node* findByTagPath(const std::vector<int>& tags, Node* root = nullptr) const;
