@@ -1,6 +1,8 @@
 #include "engine/render/Screenshot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Director.h"
 #include "engine/render/Image.h"
@@ -31,6 +33,27 @@ bool saveScreenshot(const std::string& path) {
     const std::string full = path.front() == '/' ? path : Files::shared().writablePath() + path;
     const Image* image = captureScreen();
     return image && image->saveToFile(full);
+}
+
+ImageDifference compareImages(const Image& a, const Image& b, int tolerance) {
+    ImageDifference diff;
+    diff.sameSize = a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
+    if (!diff.sameSize) {
+        return diff;
+    }
+    const uint8_t* pa = a.getData();
+    const uint8_t* pb = b.getData();
+    for (size_t i = 0; i < a.getDataLen(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c) {
+            worst = std::max(worst, std::abs(int(pa[i + c]) - int(pb[i + c])));
+        }
+        diff.largestChannelDifference = std::max(diff.largestChannelDifference, worst);
+        if (worst > tolerance) {
+            ++diff.pixelsOverTolerance;
+        }
+    }
+    return diff;
 }
 
 }  // namespace eng

@@ -223,7 +223,20 @@ TEST_F(RendererTest, ScreenshotOfTheRunningSceneThenTheNotificationNode) {
     ASSERT_TRUE(saveScreenshot("shot.png"));
     Retained<Image> saved = Image::create();
     ASSERT_TRUE(saved->initWithFile(writable("shot.png")));
-    EXPECT_EQ(saved->pixels(), shot->pixels());
+    EXPECT_TRUE(compareImages(*saved, *shot, 0).matches());
+
+    // A golden comparison tolerates small differences only.
+    Retained<Image> nudged = Image::create();
+    ASSERT_TRUE(nudged->initWithRawData(shot->getData(), shot->getWidth(), shot->getHeight()));
+    nudged->setPixel(10, 10, Color4B(0, 0, 252, 255));  // blue off by 3
+    nudged->setPixel(20, 10, Color4B(0, 90, 255, 255));
+    const ImageDifference near = compareImages(*nudged, *shot, 3);
+    EXPECT_EQ(near.pixelsOverTolerance, 1u);
+    EXPECT_EQ(near.largestChannelDifference, 90);
+    EXPECT_FALSE(near.matches());
+    Retained<Image> small = Image::create();
+    ASSERT_TRUE(small->initWithColor(4, 4, kBlue));
+    EXPECT_FALSE(compareImages(*small, *shot, 255).matches());
     Director::shared().setNotificationNode(nullptr);
 }
 
