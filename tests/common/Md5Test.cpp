@@ -33,8 +33,8 @@ TEST(Md5, EncryptDataGivesRfcDigestsInLowerCaseHex) {
     }
 }
 
-TEST(Md5, UpdatesInPiecesMatchOneUpdateAndFinalStartsAfresh) {
-    // Pieces that cross the 64-byte block edge in several ways.
+TEST(Md5, UpdatesInChunksMatchOneUpdateAndFinalStartsAfresh) {
+    // Chunks that cross the 64-byte block edge in several ways.
     const std::string text = kRfcCases[6].text;
     for (size_t cut : {size_t{1}, size_t{55}, size_t{56}, size_t{63}, size_t{64}, size_t{65}}) {
         CMD5 md5;
