@@ -20,6 +20,8 @@ constexpr float kDegToRad = float(std::numbers::pi / 180.0);
 // Key under which the built-in soft dot is cached.
 constexpr const char* kDefaultDotKey = "engine/particle-dot";
 constexpr int kDefaultDotSide = 32;
+// A file asking for more is held to this many live particles.
+constexpr int kMaxParticles = 4096;
 // A finish size of this value means "same as the start size".
 constexpr float kSizeSameAsStart = -1.f;
 
@@ -67,7 +69,7 @@ void readColour(const Value& d, const char* prefix, float out[4]) {
 EmitterConfig EmitterConfig::fromValue(const Value& d) {
     EmitterConfig c;
     if (d.has("maxParticles")) {
-        c.maxParticles = std::max(0, d["maxParticles"].asInt());
+        c.maxParticles = std::clamp(d["maxParticles"].asInt(), 0, kMaxParticles);
     }
     if (d.has("emitterType")) {
         c.emitterType = d["emitterType"].asInt();
@@ -156,9 +158,10 @@ bool ParticleSystem::init(const EmitterConfig& config, Texture* texture) {
         return false;
     }
     m_config = config;
+    m_config.maxParticles = std::clamp(config.maxParticles, 0, kMaxParticles);
     m_texture = texture ? texture : defaultDot();
     m_random.seed(s_engineSeed * 2654435761u + s_madeSinceSeed++);
-    m_particles.reserve(size_t(std::max(0, config.maxParticles)));
+    m_particles.reserve(size_t(m_config.maxParticles));
     scheduleUpdate();
     return true;
 }

@@ -12,7 +12,7 @@
 // system's rotation and scale apply to all of them. It is stepped once per
 // frame while on stage, from a random sequence seeded by the engine seed, so
 // runs repeat exactly. A missing file gives the default emitter and a log
-// (null in strict picture mode).
+// (null in strict picture mode). At most 4096 particles live at once.
 #pragma once
 
 #include <cstdint>

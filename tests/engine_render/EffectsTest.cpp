@@ -82,6 +82,18 @@ TEST_F(EffectsTest, ParticleFileFieldsAndFinishing) {
     EXPECT_EQ(burst->getParent(), nullptr) << "removed on finish";
 }
 
+TEST_F(EffectsTest, AbsurdParticleCountsAreHeldToTheLimit) {
+    writeText(res("effects/huge.plist"),
+              "<plist version=\"1.0\"><dict><key>maxParticles</key><integer>2000000000</integer>"
+              "<key>particleLifespan</key><real>1</real></dict></plist>");
+    ParticleSystem* fx = ParticleSystem::create("effects/huge.plist");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->getConfig().maxParticles, 4096);
+    m_scene->addChild(fx);
+    frames(2);
+    EXPECT_LE(fx->getParticleCount(), 4096u);
+}
+
 TEST_F(EffectsTest, MissingParticleFileGivesTheDefaultEmitterOrNullWhenStrict) {
     LogCapture log;
     ParticleSystem* fallback = ParticleSystem::create("effects/none.plist");
