@@ -32,6 +32,11 @@ int DesktopProcessExit::requestedCode() {
     return g_exitCode;
 }
 
+void DesktopProcessExit::clearRequest() {
+    g_exitRequested = false;
+    g_exitCode = 0;
+}
+
 ProcessExit& processExit() {
     auto& exit = currentExit();
     if (!exit) {

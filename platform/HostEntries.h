@@ -31,6 +31,8 @@ public:
     void exit(int code) override;
     static bool requested();
     static int requestedCode();
+    // Forgets an earlier request (a new run in the same process).
+    static void clearRequest();
 };
 
 class FakeProcessExit : public ProcessExit {

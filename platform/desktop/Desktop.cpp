@@ -305,6 +305,8 @@ int runDesktop(int argc, char** argv, const HostEntries& entries) {
 int runDesktop(const DesktopOptions& options, const HostEntries& entries) {
     const int width = options.width > 0 ? options.width : kDefaultWindowWidth;
     const int height = options.height > 0 ? options.height : kDefaultWindowHeight;
+    DesktopProcessExit::clearRequest();
+    g_interrupted = false;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     eng::setLogToStderr(true);

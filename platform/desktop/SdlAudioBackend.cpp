@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -142,6 +143,13 @@ private:
 std::unique_ptr<eng::AudioBackend> openSdlAudioBackend() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         ENG_LOGI(kTag, "no audio device (%s): sounds are only recorded", SDL_GetError());
+        return nullptr;
+    }
+    // The dummy and file drivers are no device: nothing would be heard.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) {
+        ENG_LOGI(kTag, "no audio device (driver %s): sounds are only recorded", driver ? driver : "none");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
