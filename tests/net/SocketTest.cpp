@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "SocketTestSupport.h"
@@ -293,6 +294,26 @@ TEST_P(SocketAbruptEnd, ReportsLossWithoutAPacket) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, SocketAbruptEnd, testing::Values(true, false),
                          [](const auto& param) { return param.param ? "Reset" : "StopsMidPacket"; });
+
+TEST_F(SocketEnd, EchoToAClosedPeerReportsLossInsteadOfKillingTheProcess) {
+    std::atomic<bool> closed{false};
+    server.onClosed([&](loopback::Server&, loopback::ConnectionId) { closed = true; });
+    const loopback::ConnectionId connection = Established();
+    // Two probes and the close arrive before the next poll: the first echo
+    // meets a closed socket (which answers with a reset), the second one a
+    // connection that is gone.
+    ASSERT_TRUE(server.sendKeepAlive(connection, {1, 2}));
+    ASSERT_TRUE(server.sendKeepAlive(connection, {3}));
+    ASSERT_TRUE(server.close(connection));
+    for (int i = 0; i < 2000 && !closed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(RunUntil([&] { return owner.statuses.size() == 2; }));
+    EXPECT_EQ(owner.statuses, (std::vector<int>{SOCKET_CONNECTED, SOCKET_DISCONNECTED}));
+    Settle(3);
+    EXPECT_TRUE(SocketGone());
+}
 
 TEST_F(SocketEnd, OwnerCloseReportsNothingMore) {
     const loopback::ConnectionId connection = Established();
