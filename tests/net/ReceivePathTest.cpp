@@ -123,4 +123,38 @@ TEST_F(ReceivePath, SizeBelowHeaderEndsTheLinkAtOnce) {
     EXPECT_EQ(m_recorder.subs.size(), 1u);
 }
 
+// Every single-bit change of a valid stream: the socket either delivers
+// packets within bounds, stalls, or reports the loss once; it never reads
+// past what it holds (ASan watches the delegate's reads).
+TEST(ReceivePathFlips, DamagedStreamsStayInBounds) {
+    loopback::ServerCipher server;
+    server.acceptKey(0);
+    std::vector<uint8_t> stream;
+    const uint8_t payload[5] = {1, 2, 3, 4, 5};
+    for (uint16_t sub = 0; sub < 3; ++sub) {
+        const std::vector<uint8_t> frame = server.encipher(2, sub, payload, sub + 2u);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    for (size_t bit = 0; bit < stream.size() * 8; ++bit) {
+        std::vector<uint8_t> damaged = stream;
+        damaged[bit / 8] ^= uint8_t(1u << (bit % 8));
+        Recorder recorder;
+        CTcpSocket* socket = CTcpSocket::createDetached(&recorder);
+        socket->retain();
+        socket->FeedReceivedBytes(damaged.data(), damaged.size());
+        unsigned sum = 0;
+        for (const auto& data : recorder.payloads) {
+            EXPECT_LE(data.size(), SOCKET_PACKET);
+            for (uint8_t b : data) {
+                sum += b;
+            }
+        }
+        EXPECT_LE(recorder.statuses.size(), 1u) << "bit " << bit << " (sum " << sum << ")";
+        if (socket->GetState() == CTcpSocket::STATE_CONNECTED) {
+            socket->release();
+        }
+        socket->release();
+    }
+}
+
 }  // namespace
