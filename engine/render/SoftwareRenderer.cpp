@@ -19,6 +19,14 @@ bool invertible(const AffineTransform& t) {
     return std::isfinite(det) && det != 0.0;
 }
 
+// Four corners in order along the edges of a rectangle with sides parallel to
+// the axes (a quad under a transform without rotation or shear).
+bool isAxisAlignedRect(const Vec2* p) {
+    const bool firstHorizontal = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool firstVertical = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    return firstHorizontal || firstVertical;
+}
+
 uint8_t toByte(float v) {
     return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
@@ -41,6 +49,16 @@ void sampleBilinear(const Grid& g, float sx, float sy, int minX, int minY, int m
     const float fly = std::floor(fy);
     const float tx = fx - flx;
     const float ty = fy - fly;
+    if (tx == 0.f && ty == 0.f) {
+        // On a texel centre (unscaled pictures at whole-pixel positions).
+        const int x = std::clamp(int(flx), minX, maxX);
+        const int y = std::clamp(int(fly), minY, maxY);
+        const uint8_t* p = g.data + size_t(y) * g.stride + size_t(x) * g.channels;
+        for (int c = 0; c < g.channels; ++c) {
+            out[c] = p[c] * kInv255;
+        }
+        return;
+    }
     const int x0 = std::clamp(int(flx), minX, maxX);
     const int x1 = std::clamp(int(flx) + 1, minX, maxX);
     const int y0 = std::clamp(int(fly), minY, maxY);
@@ -76,8 +94,13 @@ void SoftwareRenderer::resize(int width, int height) {
 void SoftwareRenderer::clear(const Color4B& color) {
     const float a = color.a * kInv255;
     const float px[4] = {color.r * kInv255 * a, color.g * kInv255 * a, color.b * kInv255 * a, a};
-    for (size_t i = 0; i < m_frame.size(); i += 4) {
-        std::copy(px, px + 4, m_frame.begin() + std::ptrdiff_t(i));
+    float* d = m_frame.data();
+    const size_t n = m_frame.size();
+    for (size_t i = 0; i < n; i += 4) {
+        d[i] = px[0];
+        d[i + 1] = px[1];
+        d[i + 2] = px[2];
+        d[i + 3] = px[3];
     }
     m_clips.clear();
     m_masks.clear();
@@ -147,24 +170,20 @@ SoftwareRenderer::PixelSpan SoftwareRenderer::spanOf(const Vec2* pts, size_t cou
     return span;
 }
 
-bool SoftwareRenderer::passesClip(size_t index) const {
-    return m_clips.empty() || m_clips.back()[index] != 0;
-}
-
 void SoftwareRenderer::plot(int x, int y, const Premul& src, BlendMode blend) {
     if (src.a <= 0.f && blend == BlendMode::Normal) {
         return;
     }
-    const size_t index = indexOf(x, y);
+    const size_t index = size_t(m_height - 1 - y) * size_t(m_width) + size_t(x);
     if (!m_masks.empty()) {
         float& m = m_masks.back()[index];
         m = blend == BlendMode::Additive ? std::min(1.f, m + src.a) : src.a + m * (1.f - src.a);
         return;
     }
-    if (!passesClip(index)) {
+    if (!m_clips.empty() && m_clips.back()[index] == 0) {
         return;
     }
-    float* d = &m_frame[index * 4];
+    float* d = m_frame.data() + index * 4;
     if (blend == BlendMode::Additive) {
         d[0] = std::min(1.f, d[0] + src.r);
         d[1] = std::min(1.f, d[1] + src.g);
@@ -203,6 +222,27 @@ void SoftwareRenderer::fillPolygon(const Vec2* points, size_t count, const Affin
     }
     const float a = color.a * kInv255 * (opacity * kInv255);
     const Premul src{color.r * kInv255 * a, color.g * kInv255 * a, color.b * kInv255 * a, a};
+    if (count == 4 && isAxisAlignedRect(pts.data())) {
+        // Every pixel whose centre lies in [min, max) on both axes.
+        const PixelSpan inside = spanOf(pts.data(), count);
+        const float minX = std::min({pts[0].x, pts[1].x, pts[2].x, pts[3].x});
+        const float maxX = std::max({pts[0].x, pts[1].x, pts[2].x, pts[3].x});
+        const float minY = std::min({pts[0].y, pts[1].y, pts[2].y, pts[3].y});
+        const float maxY = std::max({pts[0].y, pts[1].y, pts[2].y, pts[3].y});
+        for (int y = inside.y0; y < inside.y1; ++y) {
+            const float cy = float(y) + 0.5f;
+            if (cy < minY || cy >= maxY) {
+                continue;
+            }
+            for (int x = inside.x0; x < inside.x1; ++x) {
+                const float cx = float(x) + 0.5f;
+                if (cx >= minX && cx < maxX) {
+                    plot(x, y, src, BlendMode::Normal);
+                }
+            }
+        }
+        return;
+    }
     for (int y = span.y0; y < span.y1; ++y) {
         const float cy = float(y) + 0.5f;
         for (int x = span.x0; x < span.x1; ++x) {

@@ -63,7 +63,6 @@ private:
 
     PixelSpan spanOf(const Vec2* worldPoints, size_t count) const;
     size_t indexOf(int x, int y) const { return (size_t(m_height - 1 - y) * size_t(m_width) + size_t(x)); }
-    bool passesClip(size_t index) const;
     void plot(int x, int y, const Premul& src, BlendMode blend);
 
     int m_width = 0;

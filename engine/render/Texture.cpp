@@ -17,13 +17,15 @@ bool Texture::init(const Image* image) {
     m_width = image->getWidth();
     m_height = image->getHeight();
     const uint8_t* src = image->getData();
-    m_pixels.resize(image->getDataLen());
-    for (size_t i = 0; i < m_pixels.size(); i += 4) {
+    const size_t n = image->getDataLen();
+    m_pixels.resize(n);
+    uint8_t* dst = m_pixels.data();
+    for (size_t i = 0; i < n; i += 4) {
         const unsigned a = src[i + 3];
-        m_pixels[i] = uint8_t((src[i] * a + 127) / 255);
-        m_pixels[i + 1] = uint8_t((src[i + 1] * a + 127) / 255);
-        m_pixels[i + 2] = uint8_t((src[i + 2] * a + 127) / 255);
-        m_pixels[i + 3] = uint8_t(a);
+        dst[i] = uint8_t((src[i] * a + 127) / 255);
+        dst[i + 1] = uint8_t((src[i + 1] * a + 127) / 255);
+        dst[i + 2] = uint8_t((src[i + 2] * a + 127) / 255);
+        dst[i + 3] = uint8_t(a);
     }
     return true;
 }
