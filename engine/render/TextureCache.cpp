@@ -19,11 +19,6 @@ namespace {
 constexpr const char* kTag = "TextureCache";
 constexpr float kPlaceholderFontSize = 9.f;
 
-TextureCache::PlaceholderLabeler& labeler() {
-    static TextureCache::PlaceholderLabeler s_labeler;
-    return s_labeler;
-}
-
 // Writes the picture's file name across the placeholder in white, when the
 // bundled font is at hand.
 void drawNameOn(Image& image, const std::string& path) {
@@ -107,10 +102,6 @@ TextureCache::~TextureCache() {
     m_jobs.clear();
 }
 
-void TextureCache::setPlaceholderLabeler(PlaceholderLabeler l) {
-    labeler() = std::move(l);
-}
-
 Image* TextureCache::makePlaceholderImage(const std::string& name) {
     Image* image = Image::create();
     const int side = render::kPlaceholderSide;
@@ -127,11 +118,7 @@ Image* TextureCache::makePlaceholderImage(const std::string& name) {
             }
         }
     }
-    if (labeler()) {
-        labeler()(*image, name);
-    } else {
-        drawNameOn(*image, name);
-    }
+    drawNameOn(*image, name);
     return image;
 }
 

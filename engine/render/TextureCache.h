@@ -29,8 +29,6 @@ class Texture;
 class TextureCache {
 public:
     using AsyncCallback = std::function<void(Texture*)>;
-    // Draws a picture's name onto its placeholder (default: the bundled font).
-    using PlaceholderLabeler = std::function<void(Image& image, const std::string& name)>;
 
     static TextureCache& getInstance();
     // Makes the Director's purge of cached data drop the textures nobody
@@ -73,7 +71,6 @@ public:
 
     void setStrict(bool strict) { m_strict = strict; }
     bool isStrict() const { return m_strict; }
-    static void setPlaceholderLabeler(PlaceholderLabeler labeler);
 
     size_t textureCount() const { return m_textures.size(); }
 
