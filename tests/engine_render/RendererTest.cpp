@@ -204,6 +204,18 @@ TEST_F(RendererTest, ScreenshotOfTheRunningSceneThenTheNotificationNode) {
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create(kBlue));
     scene->addChild(cornerSprite({4, 4}));
+    Sprite* flipped = cornerSprite({12, 4});
+    flipped->setFlipX(true);
+    scene->addChild(flipped);
+    // Green shows only inside the stencil's 6×6 square at (30, 10).
+    DrawNode* stencil = DrawNode::create();
+    stencil->drawRect(Rect(0, 0, 6, 6), kWhite);
+    ClippingNode* clip = ClippingNode::create(stencil);
+    clip->setPosition(30, 10);
+    LayerColor* green = LayerColor::create(kGreen, 20, 20);
+    green->setPosition(-5, -5);
+    clip->addChild(green);
+    scene->addChild(clip);
     Director::shared().runWithScene(scene);
     Director::shared().stepFrame();
 
@@ -216,9 +228,15 @@ TEST_F(RendererTest, ScreenshotOfTheRunningSceneThenTheNotificationNode) {
     ASSERT_EQ(shot->getHeight(), 32);
     // Image rows run from the top: world y = 31 - row.
     EXPECT_EQ(shot->pixelAt(47, 0), kBlue);
-    EXPECT_EQ(shot->pixelAt(4, 31 - 5), kRed);    // sprite's top-left texel
-    EXPECT_EQ(shot->pixelAt(7, 31 - 4), kWhite);  // sprite's bottom-right texel
-    EXPECT_EQ(shot->pixelAt(0, 31), kRed);        // notification node over the scene
+    EXPECT_EQ(shot->pixelAt(4, 31 - 5), kRed);     // sprite's top-left texel
+    EXPECT_EQ(shot->pixelAt(7, 31 - 4), kWhite);   // sprite's bottom-right texel
+    EXPECT_EQ(shot->pixelAt(0, 31), kRed);         // notification node over the scene
+    EXPECT_EQ(shot->pixelAt(12, 31 - 5), kGreen);  // flipped: its top-left shows the top-right texel
+    EXPECT_EQ(shot->pixelAt(15, 31 - 4), kBlue);
+    EXPECT_EQ(shot->pixelAt(30, 31 - 10), kGreen);  // clipped area
+    EXPECT_EQ(shot->pixelAt(35, 31 - 15), kGreen);
+    EXPECT_EQ(shot->pixelAt(36, 31 - 15), kBlue);  // the layer goes on past the stencil, unseen
+    EXPECT_EQ(shot->pixelAt(29, 31 - 10), kBlue);
 
     ASSERT_TRUE(saveScreenshot("shot.png"));
     Retained<Image> saved = Image::create();
