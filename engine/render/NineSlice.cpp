@@ -118,7 +118,7 @@ bool NineSlice::init() {
 }
 
 bool NineSlice::initWithTexture(Texture* texture, const Rect& rect, const Rect& capInsets) {
-    if (!texture || !init()) {
+    if (!texture || !NineSlice::init()) {
         return false;
     }
     m_texture = texture;

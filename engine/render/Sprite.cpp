@@ -69,7 +69,9 @@ bool Sprite::initWithTexture(Texture* texture) {
 }
 
 bool Sprite::initWithTexture(Texture* texture, const Rect& rect) {
-    if (!texture || !init()) {
+    // The base step by name: a subclass's own init may call the creators'
+    // init calls, which must not come back into it.
+    if (!texture || !Sprite::init()) {
         return false;
     }
     m_texture = texture;

@@ -17,7 +17,7 @@ bool ClippingNode::init() {
 }
 
 bool ClippingNode::init(Node* stencil) {
-    if (!init()) {
+    if (!ClippingNode::init()) {
         return false;
     }
     setStencil(stencil);

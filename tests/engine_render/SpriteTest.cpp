@@ -72,6 +72,33 @@ TEST_F(SpriteTest, ContentSizeFollowsThePictureOrRectangle) {
     }
 }
 
+// A button-like subclass whose own init loads its picture.
+class PictureButton : public Sprite {
+public:
+    static PictureButton* create() {
+        auto* b = new PictureButton();
+        if (!b->init()) {
+            b->release();
+            return nullptr;
+        }
+        b->autorelease();
+        return b;
+    }
+    bool init() override {
+        ++inits;
+        return initWithFile("pic.png");
+    }
+    int inits = 0;
+};
+
+TEST_F(SpriteTest, SubclassInitMayLoadThroughTheCreatorsInit) {
+    PictureButton* button = PictureButton::create();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->inits, 1);
+    EXPECT_EQ(button->getContentSize(), Size(48, 32));
+    EXPECT_EQ(button->getAnchorPoint(), Vec2(0.5f, 0.5f));
+}
+
 TEST_F(SpriteTest, CreationFailsWithoutAPicture) {
     TextureCache::getInstance().setStrict(true);
     EXPECT_EQ(Sprite::create("image/none.png"), nullptr);
