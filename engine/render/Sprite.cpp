@@ -123,7 +123,9 @@ void Sprite::draw(DrawContext& ctx, const AffineTransform& world) {
     TextureQuad quad;
     quad.texture = m_texture.get();
     quad.source = m_rect;
-    quad.size = getContentSize();
+    // The picture keeps its rectangle's size; a content size set later moves
+    // the anchor and the box, not the picture.
+    quad.size = m_rect.size;
     quad.world = world;
     quad.tint = getColor();
     quad.opacity = getDisplayedOpacity();

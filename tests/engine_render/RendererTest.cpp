@@ -75,6 +75,17 @@ TEST_F(RendererTest, SpritesAreDrawnWithFlipsMirroringOnlyThePicture) {
     EXPECT_EQ(r.pixel(2, 4), kGrey);
     // The flipped sprite keeps its box.
     EXPECT_EQ(fx->getBoundingBox(), Rect(10, 2, 4, 2));
+
+    // A content size set by hand does not stretch the picture.
+    SoftwareRenderer again(40, 20);
+    again.clear(kGrey);
+    Sprite* wide = cornerSprite({2, 2});
+    wide->setContentSize({20, 10});
+    Retained<Node> holder = Node::create();
+    holder->addChild(wide);
+    holder->visit(again, AffineTransform::identity());
+    EXPECT_EQ(topRow(again, 2, 2), plain);
+    EXPECT_EQ(again.pixel(6, 2), kGrey);
 }
 
 TEST_F(RendererTest, TransformsTintAndOpacity) {
