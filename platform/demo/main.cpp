@@ -1,6 +1,8 @@
 // The desktop front end with a small scene of its own: a coloured
 // background, a title, a turning square, a dot that follows the touch, and
 // the message box on the Enter key.
+#include <cstdlib>
+
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
@@ -68,6 +70,10 @@ void demoRendererInit(int width, int height) {
     auto* scene = eng::Scene::create();
     scene->addChild(DemoLayer::create());
     director.runWithScene(scene);
+    // HALL_DEMO_MESSAGE=1 shows the message box at once (a check of the overlay).
+    if (const char* show = std::getenv("HALL_DEMO_MESSAGE"); show && *show == '1') {
+        platform::messageBox().show("支付取消", "提示");
+    }
 }
 
 }  // namespace

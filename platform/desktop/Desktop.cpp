@@ -112,7 +112,10 @@ public:
     void showBox(const std::string& text, const std::string& title) {
         const float w = float(m_width);
         const float h = float(m_height);
-        eng::Retained<eng::Node> box(eng::LayerColor::create({0, 0, 0, 153}, w, h));
+        // The dim layer and the panel are siblings, so that the panel does not
+        // take the dim layer's opacity.
+        eng::Retained<eng::Node> box(eng::Node::create());
+        box->addChild(eng::LayerColor::create({0, 0, 0, 153}, w, h));
         auto* panel = eng::LayerColor::create({40, 48, 72, 240}, w * 0.6f, h * 0.3f);
         panel->setPosition({w * 0.2f, h * 0.35f});
         box->addChild(panel);
