@@ -1,0 +1,265 @@
+// Scroll and table views: offsets from code and from drags, spring-back,
+// cells made only where visible, their reuse, fill orders, per-index sizes,
+// one-cell updates and taps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/test/EngineHarness.h"
+#include "engine/widgets/TableView.h"
+#include "engine/widgets/WidgetConstants.h"
+
+namespace eng {
+namespace {
+
+constexpr int kMarkTag = 5;
+constexpr float kViewW = 200.f;
+constexpr float kViewH = 100.f;
+
+class Source : public TableViewDataSource, public TableViewDelegate {
+public:
+    unsigned numberOfCellsInTableView(TableView*) override { return unsigned(sizes.size()); }
+    Size tableCellSizeForIndex(TableView*, unsigned index) override { return Size(kViewW, sizes[index]); }
+    TableCell* tableCellAtIndex(TableView* table, unsigned index) override {
+        asked.push_back(index);
+        TableCell* cell = table->dequeueCell();
+        if (!cell) {
+            cell = TableCell::create();
+            cell->addChild(Node::create(), 0, kMarkTag);
+            ++made;
+        }
+        return cell;
+    }
+    void tableCellTouched(TableView*, TableCell* cell) override { touched.push_back(int(cell->getIdx())); }
+    void tableCellHighlight(TableView*, TableCell* cell) override { ++highlights; }
+    void tableCellUnhighlight(TableView*, TableCell* cell) override { ++unhighlights; }
+    void scrollViewDidScroll(ScrollView*) override { ++scrolls; }
+
+    std::vector<float> sizes;
+    std::vector<unsigned> asked;
+    std::vector<int> touched;
+    int made = 0;
+    int highlights = 0;
+    int unhighlights = 0;
+    int scrolls = 0;
+};
+
+std::vector<unsigned> shownIndexes(const TableView* table) {
+    std::vector<unsigned> out;
+    for (const TableCell* cell : table->getShownCells()) {
+        out.push_back(cell->getIdx());
+    }
+    return out;
+}
+
+class TableViewTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        test::EngineTest::SetUp();
+        scene = engine().runScene(Scene::create());
+        source.sizes.assign(10, 40.f);  // 400 high in a 100-high view
+    }
+
+    TableView* addTable(TableFillOrder order) {
+        TableView* table = TableView::create(&source, Size(kViewW, kViewH));
+        table->setDelegate(&source);
+        table->setVerticalFillOrder(order);
+        table->setPosition(Vec2(100, 100));
+        scene->addChild(table);
+        table->reloadData();
+        return table;
+    }
+
+    Scene* scene = nullptr;
+    Source source;
+};
+
+TEST_F(TableViewTest, TopDownFirstReloadShowsIndexZeroAtTheTop) {
+    TableView* table = addTable(TableFillOrder::TopDown);
+    EXPECT_EQ(table->getContentSize(), Size(kViewW, 400));
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, kViewH - 400));
+    EXPECT_EQ(shownIndexes(table), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(table->cellAtIndex(0)->getPosition(), Vec2(0, 360));
+    EXPECT_EQ(source.asked, (std::vector<unsigned>{0, 1, 2}));
+}
+
+TEST_F(TableViewTest, BottomUpPutsIndexZeroAtTheBottom) {
+    TableView* table = addTable(TableFillOrder::BottomUp);
+    // The first reload shows the top: the last indexes.
+    EXPECT_EQ(shownIndexes(table), (std::vector<unsigned>{7, 8, 9}));
+    table->setContentOffset(Vec2(0, 0));
+    EXPECT_EQ(shownIndexes(table), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(table->cellAtIndex(0)->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(table->cellAtIndex(2)->getPosition(), Vec2(0, 80));
+}
+
+TEST_F(TableViewTest, ScrollingRecyclesCellsWithTheirChildren) {
+    TableView* table = addTable(TableFillOrder::TopDown);
+    const int madeAtFirst = source.made;
+    for (float y = kViewH - 400; y <= 0.f; y += 20.f) {
+        table->setContentOffset(Vec2(0, y));
+    }
+    EXPECT_EQ(shownIndexes(table), (std::vector<unsigned>{7, 8, 9}));
+    // Never more cells than fit the view plus one.
+    EXPECT_LE(source.made, madeAtFirst + 1);
+    for (const TableCell* cell : table->getShownCells()) {
+        EXPECT_NE(cell->getChildByTag(kMarkTag), nullptr);
+    }
+    EXPECT_GT(source.scrolls, 0);
+}
+
+TEST_F(TableViewTest, LaterReloadsKeepTheOffset) {
+    TableView* table = addTable(TableFillOrder::TopDown);
+    table->setContentOffset(Vec2(0, -150));
+    source.sizes.push_back(40.f);
+    table->reloadData();
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, -150));
+    EXPECT_EQ(table->getContentSize().height, 440.f);
+}
+
+TEST_F(TableViewTest, OffsetsFromCodeAreNotClamped) {
+    source.sizes.assign(2, 30.f);  // shorter than the view
+    TableView* table = addTable(TableFillOrder::TopDown);
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, kViewH - 60));
+    table->setContentOffset(Vec2(0, 300));
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, 300));
+}
+
+TEST_F(TableViewTest, PerIndexSizesIncludingZero) {
+    source.sizes = {10, 0, 30, 0, 50};
+    TableView* table = addTable(TableFillOrder::TopDown);
+    EXPECT_EQ(table->getContentSize().height, 90.f);
+    const float expected[] = {80, 80, 50, 50, 0};
+    for (unsigned i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table->offsetForIndex(i), Vec2(0, expected[i]));
+    }
+    EXPECT_EQ(shownIndexes(table).size(), 5u);
+}
+
+TEST_F(TableViewTest, UpdateCellRebuildsOnlyThatIndex) {
+    TableView* table = addTable(TableFillOrder::TopDown);
+    source.asked.clear();
+    TableCell* before = table->cellAtIndex(1);
+    table->updateCellAtIndex(1);
+    EXPECT_EQ(source.asked, std::vector<unsigned>{1});
+    // The recycled cell came straight back.
+    EXPECT_EQ(table->cellAtIndex(1), before);
+    EXPECT_EQ(shownIndexes(table), (std::vector<unsigned>{0, 1, 2}));
+    table->updateCellAtIndex(99);  // past the end: nothing
+    EXPECT_EQ(source.asked.size(), 1u);
+}
+
+TEST_F(TableViewTest, TapTouchesTheCellUnderTheFingerAndADragDoesNot) {
+    TableView* table = addTable(TableFillOrder::TopDown);
+    // View from y 100 to 200; index 0 fills the top 40 points.
+    EXPECT_TRUE(engine().tap(Vec2(150, 190)));
+    EXPECT_TRUE(engine().tap(Vec2(150, 150)));
+    EXPECT_EQ(source.touched, (std::vector<int>{0, 1}));
+    EXPECT_EQ(source.highlights, 2);
+    EXPECT_EQ(source.unhighlights, 2);
+
+    const Vec2 before = table->getContentOffset();
+    engine().drag(Vec2(150, 120), Vec2(150, 180), 6);
+    EXPECT_EQ(source.touched.size(), 2u);
+    EXPECT_EQ(table->getContentOffset(), before + Vec2(0, 60));
+    // Outside the view: not claimed.
+    EXPECT_FALSE(engine().tap(Vec2(50, 50)));
+}
+
+TEST_F(TableViewTest, TouchesTheTableDidNotBeginAreIgnored) {
+    TableView* table = addTable(TableFillOrder::TopDown);
+    table->setTouchEnabled(false);
+    const Vec2 before = table->getContentOffset();
+    Touch* touch = makeAutoreleased<Touch>();
+    touch->begin(0, Vec2(150, 150));
+    touch->moveTo(Vec2(150, 190));
+    table->onTouchMoved(touch);
+    table->onTouchEnded(touch);
+    EXPECT_EQ(table->getContentOffset(), before);
+    EXPECT_TRUE(source.touched.empty());
+}
+
+TEST_F(TableViewTest, HiddenAncestorStopsTheClaim) {
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    TableView* table = TableView::create(&source, Size(kViewW, kViewH));
+    holder->addChild(table);
+    table->reloadData();
+    holder->setVisible(false);
+    EXPECT_FALSE(engine().tap(Vec2(50, 50)));
+}
+
+class ScrollViewTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        test::EngineTest::SetUp();
+        scene = engine().runScene(Scene::create());
+        view = ScrollView::create(Size(kViewW, kViewH));
+        view->setDirection(ScrollDirection::Vertical);
+        view->setDelegate(&source);
+        scene->addChild(view);
+    }
+    Scene* scene = nullptr;
+    ScrollView* view = nullptr;
+    Source source;
+};
+
+TEST_F(ScrollViewTest, AnimatedOffsetArrivesInTheAnimationTimeAndReportsOnTheWay) {
+    view->setContentSize(Size(kViewW, 400));
+    view->setContentOffset(Vec2(0, -300), true);
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
+    engine().runSeconds(kScrollAnimationDuration + 0.05);
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, -300));
+    EXPECT_GE(source.scrolls, 2);
+    EXPECT_FALSE(view->isAnimating());
+}
+
+TEST_F(ScrollViewTest, ADragPastAnEdgeSpringsBack) {
+    struct Case {
+        float contentH;
+        float fromY, toY;
+        float restY;
+    };
+    const Case cases[] = {
+        {400, 50, 20, -30},         // inside the range: stays
+        {400, 50, 95, 0},           // pushed past the bottom edge
+        {60, 50, 90, kViewH - 60},  // short content rests at the top
+        {60, 50, 10, kViewH - 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toY);
+        view->setContentSize(Size(kViewW, c.contentH));
+        view->setContentOffset(Vec2(0, 0));
+        engine().drag(Vec2(50, c.fromY), Vec2(50, c.toY), 5);
+        EXPECT_EQ(view->getContentOffset().y, c.toY - c.fromY);
+        engine().runSeconds(kScrollAnimationDuration + 0.05);
+        EXPECT_EQ(view->getContentOffset().y, c.restY);
+    }
+}
+
+TEST_F(ScrollViewTest, WithoutBounceADragStaysInRange) {
+    view->setContentSize(Size(kViewW, 400));
+    view->setBounceable(false);
+    view->setContentOffset(Vec2(0, -50));
+    engine().drag(Vec2(50, 5), Vec2(50, 95), 8);
+    EXPECT_EQ(view->getContentOffset(), Vec2(0, 0));
+}
+
+TEST_F(ScrollViewTest, MirroredViewTakesTouchesWhereItIsDrawn) {
+    Node* mirror = Node::create();
+    mirror->setScaleY(-1.f);
+    mirror->setPosition(Vec2(0, 640));
+    view->removeFromParent();
+    scene->addChild(mirror);
+    ScrollView* flipped = ScrollView::create(Size(kViewW, kViewH));
+    mirror->addChild(flipped);
+    // The view covers y 540..640 on screen.
+    EXPECT_TRUE(engine().tap(Vec2(50, 600)));
+    EXPECT_FALSE(engine().tap(Vec2(50, 50)));
+}
+
+}  // namespace
+}  // namespace eng
