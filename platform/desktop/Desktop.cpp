@@ -24,6 +24,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/text/Label.h"
+#include "engine/widgets/TextInput.h"
 #include "platform/MessageBox.h"
 #include "platform/PlatformConstants.h"
 #include "platform/desktop/SdlAudioBackend.h"
@@ -87,6 +88,7 @@ public:
             return false;
         }
         SDL_RenderSetLogicalSize(m_renderer, width, height);
+        SDL_StartTextInput();
         m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
                                       width, height);
         m_frame = std::make_unique<eng::SoftwareRenderer>(width, height);
@@ -152,6 +154,25 @@ void deliverKey(const HostEntries& entries, int androidKey) {
     }
 }
 
+// Keys that belong to the edit box being edited; true when taken.
+bool editKey(SDL_Keycode key) {
+    eng::TextInput& input = eng::TextInput::shared();
+    switch (key) {
+        case SDLK_BACKSPACE:
+            input.deleteBackward();
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            input.insertReturn();
+            return true;
+        case SDLK_ESCAPE:
+            input.endEditing();
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Handles the window's events; false once the window was closed.
 bool pollEvents(Window& window, const HostEntries& entries, bool* minimised, bool* mouseDown) {
     eng::Director& director = eng::Director::shared();
@@ -208,8 +229,16 @@ bool pollEvents(Window& window, const HostEntries& entries, bool* minimised, boo
                     window.closeBox();
                     break;
                 }
+                if (eng::TextInput::shared().isEditing() && editKey(event.key.keysym.sym)) {
+                    break;
+                }
                 if (int code = androidKeyFor(event.key.keysym.sym)) {
                     deliverKey(entries, code);
+                }
+                break;
+            case SDL_TEXTINPUT:
+                if (!window.boxShown()) {
+                    eng::TextInput::shared().insertText(event.text.text);
                 }
                 break;
             default:
