@@ -1,7 +1,8 @@
 // The desktop front end: a window showing the software-rendered frame at 60
-// frames a second, the mouse as touch 0 and keys as Android key codes handed
-// to the system's key entry, typed text to the edit box being edited. Without a display (or with --headless)
-// the same program runs without a window.
+// frames a second, the mouse as touch 0, keys as Android key codes handed to
+// the system's key entry and typed text to the edit box being edited.
+// Without a display (or with --headless) the same program runs without a
+// window.
 //
 //     int main(int argc, char** argv) {
 //         return platform::runDesktop(argc, argv, {hallLoadEntry, hallRendererInit, hallKeyEntry});

@@ -79,13 +79,15 @@ class HttpFixture : public eng::test::EngineTest {
 protected:
     // Sends one request whose target only the request keeps alive.
     void send(const std::string& url, HttpRequest::Type type = HttpRequest::Type::Get,
-              const std::string& body = {}, const std::string& tag = "tag") {
+              const std::string& body = {}, const std::string& tag = "tag",
+              std::vector<std::string> headers = {}) {
         auto* target = new ReplyTarget(&m_reply, &m_context, &m_targetDestroyed);
         auto* request = new HttpRequest();
         request->setUrl(url);
         request->setRequestType(type);
         request->setRequestData(body);
         request->setTag(tag);
+        request->setHeaders(std::move(headers));
         request->setResponseCallback(target, &ReplyTarget::onReply);
         m_context.sending = true;
         HttpClient::getInstance()->send(request);
@@ -135,6 +137,9 @@ public:
         });
         m_server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body + "|" + req.get_header_value("Content-Type"), "text/plain");
+        });
+        m_server.Get("/header", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("X-Sign"), "text/plain");
         });
         m_server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
@@ -229,6 +234,12 @@ TEST_F(CurlHttpTest, PostSendsBodyAsGiven) {
     EXPECT_TRUE(m_reply.succeeded);
     EXPECT_EQ(m_reply.body, "m=GetPayProduct&payTypeID=6&n=a b|application/x-www-form-urlencoded");
     expectDeliveredProperly();
+}
+
+TEST_F(CurlHttpTest, HeadersAreSent) {
+    send(m_server.url("/header"), HttpRequest::Type::Get, {}, "tag", {"X-Sign: abc123"});
+    ASSERT_TRUE(waitForReply());
+    EXPECT_EQ(m_reply.body, "abc123");
 }
 
 TEST_F(CurlHttpTest, FailuresAreDeliveredAsFailures) {
