@@ -231,6 +231,9 @@ void LocalVoiceKit::sendChannalVoice(int channel, const std::string& path, uint3
         return;
     }
     m_channel.push_back(message);
+    if (m_channel.size() > kKeptMessages) {
+        m_channel.erase(m_channel.begin());
+    }
     queue(KitReport::ChannelSendState, [message](KitListener& l) { l.onChannelSendState(kSent, message); });
     queue(KitReport::ChannelChat, [message](KitListener& l) { l.onChannelChat(message); });
 }
