@@ -1,0 +1,388 @@
+#include "Views/Scenes/Logonscene/LogonRules.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Common/Convert.h"
+#include "Common/GlobalUnits.h"
+#include "Common/MD5.h"
+#include "Common/UtilexTools.h"
+#include "engine/base/Log.h"
+#include "engine/services/Settings.h"
+
+namespace logonrules {
+
+namespace {
+
+constexpr const char* kTag = "logon";
+
+// Length of the first character of a text at `p`, given the bytes left.
+size_t CharLength(const unsigned char* p, size_t left, bool gb2312) {
+    const unsigned char c = p[0];
+    size_t length = 1;
+    if (gb2312) {
+        length = c >= 0x80 ? 2 : 1;
+    } else if (c >= 0xF0) {
+        length = 4;
+    } else if (c >= 0xE0) {
+        length = 3;
+    } else if (c >= 0xC0) {
+        length = 2;
+    }
+    return length <= left ? length : left + 1;  // a cut character never fits
+}
+
+void FillCommon(uint32_t& plaza, tagClientSerial& field, uint16_t& device, uint32_t& flag, uint32_t& ver,
+                const tagClientSerial& serial, const ClientInfo& info) {
+    plaza = LOGON_PLAZA_WORD;
+    std::memcpy(field.szSerial, serial.szSerial, sizeof(field.szSerial));
+    field.szSerial[CLIENT_SERIAL_LEN] = '\0';
+    device = LOGON_DEVICE_WORD;
+    flag = info.dwClientFlag;
+    ver = info.dwClientVer;
+}
+
+// A flag item: a little-endian i32 starting at 0, filled with the item's bytes.
+int32_t ReadFlag(const uint8_t* data, uint16_t size) {
+    int32_t value = 0;
+    std::memcpy(&value, data, size < sizeof(value) ? size : sizeof(value));
+    return value;
+}
+
+// A text item into a field: zero the field, copy the item, force the last byte to NUL.
+void CopyItemText(char* field, size_t fieldSize, const uint8_t* data, uint16_t size) {
+    std::memset(field, 0, fieldSize);
+    std::memcpy(field, data, size < fieldSize ? size : fieldSize);
+    field[fieldSize - 1] = '\0';
+}
+
+struct ItemLimit {
+    uint16_t kind;
+    uint16_t limit;
+};
+constexpr ItemLimit kItemLimits[] = {
+    {LOGON_DESC_NICKNAME, 32},  {LOGON_DESC_PASSWORD_HASH, 33}, {LOGON_DESC_TEXT_9, 32},
+    {LOGON_DESC_FACE_URL, 256}, {LOGON_DESC_HOST_FLAG, 4},      {LOGON_DESC_PAY_GIFT, 8},
+    {LOGON_DESC_TEXT_301, 32},  {LOGON_DESC_TEXT_305, 16},      {LOGON_DESC_GUEST_FLAG, 4},
+    {LOGON_DESC_FLAG_310, 4},
+};
+
+void ApplyItem(CGlobalUnits& units, uint16_t kind, const uint8_t* data, uint16_t size) {
+    tagUserBlock& block = units.m_UserBlock;
+    switch (kind) {
+        case LOGON_DESC_NICKNAME:
+            CopyItemText(units.m_szNickName, sizeof(units.m_szNickName), data, size);
+            break;
+        case LOGON_DESC_PASSWORD_HASH:
+            CopyItemText(units.m_szPassword, sizeof(units.m_szPassword), data, size);
+            break;
+        case LOGON_DESC_TEXT_9:
+            CopyItemText(block.szItemText9, sizeof(block.szItemText9), data, size);
+            break;
+        case LOGON_DESC_FACE_URL:
+            CopyItemText(units.m_szCustomFaceURL, sizeof(units.m_szCustomFaceURL), data, size);
+            break;
+        case LOGON_DESC_HOST_FLAG:
+            units.m_bUseServerAddress = ReadFlag(data, size) != 0 ? 1 : 0;
+            break;
+        case LOGON_DESC_PAY_GIFT: {
+            struct {
+                int32_t count;
+                uint32_t taken;
+            } gift = {0, 0};
+            std::memcpy(&gift, data, size < sizeof(gift) ? size : sizeof(gift));
+            units.m_nPayGiftCount = gift.count;
+            units.m_bPayGiftTaken = gift.taken;
+            break;
+        }
+        case LOGON_DESC_TEXT_301:
+            CopyItemText(block.szItemText301, sizeof(block.szItemText301), data, size);
+            break;
+        case LOGON_DESC_TEXT_305:
+            CopyItemText(block.szItemText305, sizeof(block.szItemText305), data, size);
+            break;
+        case LOGON_DESC_GUEST_FLAG:
+            units.m_bGuestAccount = ReadFlag(data, size) != 0 ? 1 : 0;
+            break;
+        case LOGON_DESC_FLAG_310:
+            units.m_bLotteryShown = ReadFlag(data, size) != 0 ? 1 : 0;
+            break;
+        default:
+            break;
+    }
+}
+
+void ReadItems(CGlobalUnits& units, const uint8_t* bytes, size_t size) {
+    size_t position = 0;
+    while (position < size) {
+        if (size - position < LOGON_ITEM_HEAD_SIZE) {
+            ENG_ASSERT(false, "GetData: item header past the end");
+            return;
+        }
+        uint16_t itemSize = 0;
+        uint16_t kind = 0;
+        std::memcpy(&itemSize, bytes + position, sizeof(itemSize));
+        std::memcpy(&kind, bytes + position + 2, sizeof(kind));
+        if (size - position - LOGON_ITEM_HEAD_SIZE < itemSize) {
+            ENG_ASSERT(false, "GetData: item data past the end");
+            return;
+        }
+        if (kind == LOGON_DESC_END) {
+            return;
+        }
+        const uint8_t* data = bytes + position + LOGON_ITEM_HEAD_SIZE;
+        position += LOGON_ITEM_HEAD_SIZE + itemSize;
+        for (const ItemLimit& entry : kItemLimits) {
+            if (entry.kind != kind) {
+                continue;
+            }
+            if (itemSize > entry.limit) {
+                ENG_ASSERT(itemSize <= entry.limit, "OnSocketMainLogon: item longer than its limit");
+            } else if (itemSize > 0) {
+                ApplyItem(units, kind, data, itemSize);
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void CopyBounded(char* field, size_t size, const char* text, bool gb2312) {
+    if (field == nullptr || size == 0) {
+        return;
+    }
+    std::memset(field, 0, size);
+    if (text == nullptr) {
+        return;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const size_t available = size - 1;
+    size_t used = 0;
+    while (p[used] != '\0') {
+        size_t left = available - used;
+        // Never look past the text's own NUL.
+        size_t textLeft = 0;
+        while (textLeft < 4 && p[used + textLeft] != '\0') {
+            ++textLeft;
+        }
+        const size_t length = CharLength(p + used, textLeft, gb2312);
+        if (length > textLeft || length > left) {
+            break;
+        }
+        used += length;
+    }
+    std::memcpy(field, text, used);
+}
+
+bool IsPasswordDigest(const char* text) {
+    if (text == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < CMD5Encrypt::kDigestTextLength; ++i) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return text[CMD5Encrypt::kDigestTextLength] == '\0';
+}
+
+void PasswordDigest(const char* password, bool isDigest, char out[LOGON_PASSWORD_LEN]) {
+    std::memset(out, 0, LOGON_PASSWORD_LEN);
+    if (isDigest && IsPasswordDigest(password)) {
+        std::memcpy(out, password, CMD5Encrypt::kDigestTextLength);
+        return;
+    }
+    CMD5Encrypt::EncryptData(password == nullptr ? "" : password, out);
+}
+
+CMD_GP_RequestAccountsLogon MakeAccountsLogon(const char* accountUtf8, const char* password, bool isDigest,
+                                              const tagClientSerial& serial, const ClientInfo& info) {
+    CMD_GP_RequestAccountsLogon request{};
+    FillCommon(request.dwPlazaWord, request.ClientSerial, request.wDeviceWord, request.dwClientFlag,
+               request.dwClientVer, serial, info);
+    CopyBounded(request.szAccounts, sizeof(request.szAccounts), u2a(accountUtf8 ? accountUtf8 : "").c_str(),
+                true);
+    PasswordDigest(password, isDigest, request.szPassword);
+    return request;
+}
+
+CMD_GP_RequestQuickLogon MakeQuickLogon(const char* password, const tagClientSerial& serial,
+                                        const ClientInfo& info) {
+    CMD_GP_RequestQuickLogon request{};
+    FillCommon(request.dwPlazaWord, request.ClientSerial, request.wDeviceWord, request.dwClientFlag,
+               request.dwClientVer, serial, info);
+    CopyBounded(request.szPassword, sizeof(request.szPassword), password, false);
+    return request;
+}
+
+CMD_GP_RequestChannelLogon MakeChannelLogon(const char* password, const char* channelID,
+                                            const char* channelUserID, const char* nickNameUtf8,
+                                            const char* faceURL, const tagClientSerial& serial,
+                                            const ClientInfo& info) {
+    CMD_GP_RequestChannelLogon request{};
+    FillCommon(request.dwPlazaWord, request.ClientSerial, request.wDeviceWord, request.dwClientFlag,
+               request.dwClientVer, serial, info);
+    CopyBounded(request.szPassword, sizeof(request.szPassword), password, false);
+    CopyBounded(request.szChannelID, sizeof(request.szChannelID), channelID, false);
+    CopyBounded(request.szChannelUserID, sizeof(request.szChannelUserID), channelUserID, false);
+    CopyBounded(request.szNickName, sizeof(request.szNickName), u2a(nickNameUtf8 ? nickNameUtf8 : "").c_str(),
+                true);
+    CopyBounded(request.szFaceURL, sizeof(request.szFaceURL), faceURL, false);
+    return request;
+}
+
+CMD_GP_RequestCheckAccounts MakeCheckAccounts(const char* accountUtf8) {
+    CMD_GP_RequestCheckAccounts request{};
+    CopyBounded(request.szAccounts, sizeof(request.szAccounts), u2a(accountUtf8 ? accountUtf8 : "").c_str(),
+                true);
+    return request;
+}
+
+bool ApplyLogonSuccess(CGlobalUnits& units, const void* data, size_t size) {
+    if (data == nullptr || size < sizeof(CMD_GP_RequestLogonResult)) {
+        ENG_ASSERT(size >= sizeof(CMD_GP_RequestLogonResult), "OnSocketMainLogon: short logon result");
+        return false;
+    }
+    units.m_bGuestAccount = 0;
+    units.m_bLotteryShown = 0;
+    units.m_bQuickStart = 0;
+    units.m_bRestrictedMode = 0;
+    units.m_bUseServerAddress = 0;
+    units.m_nPayGiftCount = 0;
+    units.m_bPayGiftTaken = 0;
+    // The whole user record belongs to the new logon.
+    std::memset(units.m_szNickName, 0, sizeof(units.m_szNickName));
+    std::memset(units.m_szAccounts, 0, sizeof(units.m_szAccounts));
+    std::memset(units.m_szPassword, 0, sizeof(units.m_szPassword));
+    std::memset(units.m_szCustomFaceURL, 0, sizeof(units.m_szCustomFaceURL));
+    std::memset(&units.m_UserBlock, 0, sizeof(units.m_UserBlock));
+
+    CMD_GP_RequestLogonResult result;
+    std::memcpy(&result, data, sizeof(result));
+    units.m_wFaceID = result.wFaceID;
+    units.m_cbGender = result.cbGender;
+    units.m_cbMemberOrder = result.cbMemberOrder;
+    units.m_dwUserID = static_cast<int32_t>(result.dwUserID);
+    units.m_dwGameID = result.dwGameID;
+    units.m_dwExperience = result.dwExperience;
+    units.m_dwUserLevel =
+        static_cast<uint32_t>(CUtilexTools::GetUserLv(static_cast<int>(result.dwExperience)));
+    units.m_lScore = result.lScore;
+    units.m_lTickets = result.lTickets;
+    std::memcpy(units.m_szAccounts, result.szAccounts, sizeof(units.m_szAccounts));
+    units.m_szAccounts[sizeof(units.m_szAccounts) - 1] = '\0';
+    units.m_lBankScore = result.lBankScore;
+
+    tagUserBlock& block = units.m_UserBlock;
+    const uint8_t* record = static_cast<const uint8_t*>(data);
+    block.cbLogonByte6 = result.cbLogonByte6;
+    std::memcpy(block.dwLogonWords, result.dwLogonWords, sizeof(block.dwLogonWords));
+    block.dwLogonWord72 = result.dwLogonWord72;
+    std::memcpy(block.szLogonText80, record + 80, sizeof(block.szLogonText80));
+    std::memcpy(block.szLogonText96, record + 96, sizeof(block.szLogonText96));
+    std::memcpy(block.szLogonText128, record + 128, sizeof(block.szLogonText128));
+    std::memcpy(block.szLogonText160, record + 160, sizeof(block.szLogonText160));
+    std::memcpy(&block.dwLogonWord176, record + 176, sizeof(block.dwLogonWord176));
+    std::memcpy(block.szLogonText180, record + 180, sizeof(block.szLogonText180));
+    std::memcpy(block.szLogonText308, record + 308, sizeof(block.szLogonText308));
+
+    ReadItems(units, record + sizeof(result), size - sizeof(result));
+    return true;
+}
+
+std::string ReadServerText(const void* data, size_t size, size_t offset) {
+    if (data == nullptr || offset >= size) {
+        return std::string();
+    }
+    const char* text = static_cast<const char*>(data) + offset;
+    const size_t length = strnlen(text, size - offset);
+    return a2u(std::string(text, length).c_str());
+}
+
+int ListRecordCount(size_t size, size_t recordSize) {
+    if (recordSize == 0 || size % recordSize != 0) {
+        return -1;
+    }
+    return static_cast<int>(size / recordSize);
+}
+
+// ---- Saved accounts ----------------------------------------------------------
+
+std::string SavedNameKey(int index) {
+    return std::string(KEY_USER_NAME) + std::to_string(index);
+}
+
+std::string SavedCodeKey(int index) {
+    return std::string(KEY_USER_CODE) + std::to_string(index);
+}
+
+bool checkifexistdata(eng::Settings& settings) {
+    const std::string name = settings.getString(KEY_USER_NAME);
+    const int count = settings.getInt(KEY_USER_EXIST_COUNT, 0);
+    const bool remember = settings.getBool(KEY_REMEMBER_CODE, false);
+    for (int i = 1; i <= count; ++i) {
+        if (settings.getString(SavedNameKey(i)) == name) {
+            // A known account: its remembered digest follows this logon.
+            if (remember) {
+                settings.setString(SavedCodeKey(i), settings.getString(KEY_USER_CODE_0));
+            } else {
+                settings.remove(SavedCodeKey(i));
+            }
+            return true;
+        }
+    }
+    settings.setString(SavedNameKey(count + 1), name);
+    if (remember) {
+        settings.setString(SavedCodeKey(count + 1), settings.getString(KEY_USER_CODE_0));
+    }
+    return false;
+}
+
+void OnLogonFinishSettings(eng::Settings& settings, bool saveAccount, const char* accountUtf8,
+                           const char* requestDigest) {
+    const bool remember = settings.getBool(KEY_REMEMBER_CODE, false);
+    if (saveAccount) {
+        settings.setString(KEY_USER_NAME_0, accountUtf8 ? accountUtf8 : "");
+        if (remember && IsPasswordDigest(requestDigest)) {
+            settings.setString(KEY_USER_CODE_0, requestDigest);
+        }
+    }
+    if (!remember) {
+        settings.remove(KEY_USER_CODE_0);
+    }
+    if (settings.getBool(KEY_USER_QUICK, false)) {
+        return;
+    }
+    settings.setBool(KEY_USER_EXIST, true);
+    settings.setString(KEY_USER_NAME, settings.getString(KEY_USER_NAME_0));
+    if (remember) {
+        settings.setString(KEY_USER_CODE, settings.getString(KEY_USER_CODE_0));
+    } else {
+        settings.remove(KEY_USER_CODE);
+    }
+    if (!checkifexistdata(settings)) {
+        const int count = settings.getInt(KEY_USER_EXIST_COUNT, 0) + 1;
+        settings.setInt(KEY_USER_EXIST_COUNT, count);
+        settings.setInt(KEY_USER_SHUNX, count);
+    }
+}
+
+void StoreLogonAccount(eng::Settings& settings, const char* accountUtf8, const char* digest) {
+    settings.setString(KEY_USER_NAME_0, accountUtf8 ? accountUtf8 : "");
+    if (settings.getBool(KEY_REMEMBER_CODE, false) && IsPasswordDigest(digest)) {
+        settings.setString(KEY_USER_CODE_0, digest);
+    }
+}
+
+void SelectSavedAccount(eng::Settings& settings, int index) {
+    settings.setString(KEY_USER_NAME_0, settings.getString(SavedNameKey(index)));
+    if (settings.getBool(KEY_REMEMBER_CODE, false)) {
+        settings.setString(KEY_USER_CODE_0, settings.getString(SavedCodeKey(index)));
+    }
+    settings.setInt(KEY_USER_SHUNX, index);
+    ENG_LOGI(kTag, "saved account %d chosen", index);
+}
+
+}  // namespace logonrules

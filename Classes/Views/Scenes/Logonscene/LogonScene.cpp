@@ -1,0 +1,743 @@
+#include "Views/Scenes/Logonscene/LogonScene.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Common/AutoScreenSize.h"
+#include "Common/GlobalUnits.h"
+#include "Common/ServerListManager.h"
+#include "Common/StaticData.h"
+#include "Views/Scenes/Lobbyscene/LobbyScene.h"
+#include "Views/Scenes/Logonscene/LogonLayer.h"
+#include "Views/Scenes/Logonscene/LogonRules.h"
+#include "Widgets/CustomActions.h"
+#include "Widgets/NoticeLayer.h"
+#include "Widgets/TVFocus.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animate.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/services/Settings.h"
+#include "engine/text/Label.h"
+#include "engine/widgets/Menu.h"
+#include "engine/widgets/ParticleSystem.h"
+#include "platform/HostEntries.h"
+
+namespace {
+
+constexpr const char* kTag = "logon";
+
+// Texts of the scene.
+constexpr const char* kTextConnecting = "正在连接服务器...";
+constexpr const char* kTextConnected = "服务器连接成功!";
+constexpr const char* kTextConnectFailed = "连接服务器失败!";
+constexpr const char* kTextConnectTimeout = "连接服务器超时!";
+constexpr const char* kTextDisconnected = "与服务器断开连接!";
+constexpr const char* kTextNoSerial = "获取设备标识失败，请尝试其它登录方式!";
+constexpr const char* kTextRequestLogon = "正在请求登录...";
+constexpr const char* kTextRequestRegister = "正在请求注册...";
+constexpr const char* kTextCheckAccounts = "正在检查帐号...";
+constexpr const char* kTextChannelLogon = "正在登录...";
+constexpr const char* kTextExitAsk = "您确定要退出吗?";
+constexpr const char* kTextExiting = "正在退出游戏中...";
+
+// Layout, in the 960 x 640 design (scaled by the screen scale).
+constexpr float kNoticeWidth = 350.f;
+constexpr float kNoticeHeight = 80.f;
+constexpr float kDesignHeight = 640.f;
+constexpr float kLogoY = 364.f;
+constexpr float kButtonsY = 102.f;
+constexpr float kRaysRise = 77.f;
+constexpr float kRaysSpeed = -1.f / 24.f;
+constexpr float kReturnInsetX = 46.f;
+constexpr float kReturnInsetY = 51.f;
+constexpr float kVersionInsetX = 320.f;
+constexpr float kVersionFontSize = 18.f;
+constexpr float kExitBoxWidth = 430.f;
+constexpr float kExitBoxHeight = 244.f;
+constexpr float kExitTextSize = 32.f;
+constexpr float kQuitDelay = 0.5f;
+constexpr float kCheckLayerDelay = 3.f;
+constexpr float kFishFrameSeconds = 0.2f;
+
+// Remote codes handed to the focus grid.
+constexpr int kKeyCodeEnter = 3;
+
+eng::ParticleSystem* MakeBubbles(const char* file, const eng::Vec2& at, float scale) {
+    eng::ParticleSystem* bubbles = eng::ParticleSystem::create(file);
+    if (bubbles != nullptr) {
+        bubbles->setPosition(at);
+        bubbles->setScale(scale);
+    }
+    return bubbles;
+}
+
+uint32_t ConfigWord(const char* key) {
+    StaticData* data = StaticData::shared();
+    return data == nullptr ? 0u : static_cast<uint32_t>(data->intFromKey(key));
+}
+
+std::string ConfigText(const char* key) {
+    StaticData* data = StaticData::shared();
+    return data == nullptr ? std::string() : data->stringFromKey(key);
+}
+
+}  // namespace
+
+eng::Scene* LogonScene::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    LogonScene* layer = LogonScene::create();
+    if (layer != nullptr) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+LogonScene* LogonScene::create() {
+    return eng::makeAutoreleased<LogonScene>();
+}
+
+LogonScene::LogonScene() = default;
+
+LogonScene::~LogonScene() {
+    DestroyLogonSocket();
+}
+
+bool LogonScene::init() {
+    if (!eng::Layer::init()) {
+        return false;
+    }
+    const CAutoScreenSize* screen = CAutoScreenSize::init();
+    const float s1 = static_cast<float>(screen->m_dUniformScale);
+    const float s2 = static_cast<float>(screen->m_dOtherScale);
+    const eng::Size win = eng::Director::shared().getWinSize();
+    const float w = win.width;
+    const float h = win.height;
+
+    if (auto* background = eng::Sprite::create("image/Lobby/roombg.jpg")) {
+        background->setPosition({w / 2, h / 2});
+        background->setScale(s2);
+        addChild(background, -1);
+    }
+    if (auto* logo = eng::Sprite::create("image/Lobby/Logo.png")) {
+        logo->setPosition({w / 2, h * kLogoY / kDesignHeight});
+        logo->setScale(s1);
+        addChild(logo, 1);
+    }
+    if (auto* bubbles = MakeBubbles("effects/qipao.plist", {w - 30.f, 0.f}, 1.f)) {
+        addChild(bubbles, 0);
+    }
+    if (auto* bubbles = MakeBubbles("effects/qipao.plist", {30.f, 0.f}, 0.8f)) {
+        addChild(bubbles, 0);
+    }
+    if (auto* bubbles = MakeBubbles("effects/qipaoshao.plist", {2 * w / 3, 150.f}, 0.8f)) {
+        addChild(bubbles, 0);
+    }
+    if (auto* bubbles = MakeBubbles("effects/qipaoshao.plist", {w / 3, 100.f}, 0.6f)) {
+        addChild(bubbles, 0);
+    }
+    if (auto* rays = eng::Sprite::create("image/Logon/guang.png")) {
+        rays->setPosition({w / 2, h + kRaysRise * s2});
+        rays->setScale(s2);
+        if (auto* turn = CRotateForever::create(kRaysSpeed)) {
+            rays->runAction(turn);
+        }
+        addChild(rays, 0);
+    }
+    if (auto* version = eng::Label::create(ConfigText("GameVersion"), "simhei", kVersionFontSize,
+                                           {300.f, 20.f}, eng::TextHAlignment::Left)) {
+        version->setColor({0, 0, 0});
+        version->setAnchorPoint({0.f, 0.f});
+        version->setPosition({w - kVersionInsetX * s1, 0.f});
+        version->setScale(s1);
+        addChild(version, 0);
+    }
+
+    m_pFocusItem = std::make_unique<CTVFocusItem>();
+    auto* menu = eng::Menu::create();
+    if (menu != nullptr) {
+        menu->setPosition({0.f, 0.f});
+        addChild(menu, 1, TAG_MENU);
+        struct ButtonSpec {
+            const char* picture;
+            eng::Vec2 at;
+            eng::MenuHandler handler;
+            int tag;
+            int focusX;
+            int focusY;
+            SEL_TVCallFunc enter;
+        };
+        const ButtonSpec buttons[] = {
+            {"image/Logon/btlogon.png",
+             {w / 3, h * kButtonsY / kDesignHeight},
+             ENG_MENU_HANDLER(LogonScene::onQuickLogonItem),
+             TAG_QUICK_LOGON,
+             1,
+             1,
+             TV_CALLFUNC_SELECTOR(LogonScene::onQuickLogonbt)},
+            {"image/Logon/btaccountlogon.png",
+             {2 * w / 3, h * kButtonsY / kDesignHeight},
+             ENG_MENU_HANDLER(LogonScene::onAccountLogonItem),
+             TAG_ACCOUNT_LOGON,
+             0,
+             1,
+             TV_CALLFUNC_SELECTOR(LogonScene::onClickLogonbt)},
+            {"image/Lobby/btReturn.png",
+             {w - kReturnInsetX * s1, h - kReturnInsetY * s1},
+             ENG_MENU_HANDLER(LogonScene::onReturnItem),
+             TAG_RETURN,
+             0,
+             0,
+             TV_CALLFUNC_SELECTOR(LogonScene::onClickReturnbt)},
+        };
+        for (const ButtonSpec& spec : buttons) {
+            eng::PictureItem* item = eng::PictureItem::create(spec.picture, spec.picture, this, spec.handler);
+            if (item == nullptr) {
+                ENG_LOGW(kTag, "button picture %s missing", spec.picture);
+                continue;
+            }
+            item->setPosition(spec.at);
+            item->setScale(s1);
+            menu->addChild(item, 1, spec.tag);
+            m_pFocusItem->AddTVFocusItemArray(spec.focusX, spec.focusY, this, item, spec.enter);
+        }
+        m_pFocusItem->SetDefaultFocusState(0, 1);
+    }
+
+    g_GlobalUnits.m_ServerListManager.InitServerListManager();
+    setKeypadEnabled(true);
+    m_LogonType = LOGON_TYPE_NONE;
+    m_bSaveAccount = false;
+    eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile("image/Logon/fish17.plist");
+    eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile("image/Logon/fish9.plist");
+    eng::Settings::shared().setBool(logonrules::KEY_USER_QUICK, false);
+    eng::Director& director = eng::Director::shared();
+    if (eng::Node* host = director.getNotificationNode()) {
+        host->onExit();
+        director.setNotificationNode(nullptr);
+    }
+    return true;
+}
+
+void LogonScene::onEnterTransitionDidFinish() {
+    eng::Layer::onEnterTransitionDidFinish();
+    CTVFocusTool::GetTVFocusTool()->setNodeListener(this, TV_KEY_SELECTOR(LogonScene::TVkeyArrowClicked));
+    onFishMove9();
+    onFishMove17();
+    g_GlobalUnits.InitGlobalUnits();
+}
+
+void LogonScene::onExit() {
+    // Off the stage the scene takes no more replies.
+    DestroyLogonSocket();
+    CTVFocusTool::GetTVFocusTool()->removeNodeListener(this);
+    eng::Layer::onExit();
+    eng::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+    eng::TextureCache::getInstance().removeUnusedTextures();
+}
+
+// ---- Decorative fish ------------------------------------------------------------
+
+void LogonScene::onFishMove9() {
+    const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
+    const eng::Size win = eng::Director::shared().getWinSize();
+    eng::Sprite* fish = eng::Sprite::createWithSpriteFrameName("fish9_01.png");
+    if (fish == nullptr) {
+        return;
+    }
+    const float y = win.height / 2 - 120.f * s1;
+    fish->setPosition({-win.width / 4, y});
+    fish->setRotation(-90.f);
+    fish->setScale(0.8f * s1);
+    std::vector<eng::SpriteFrame*> frames;
+    for (int i = 1; i <= 9; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "fish9_%02d.png", i);
+        if (eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance().getSpriteFrameByName(name)) {
+            frames.push_back(frame);
+        }
+    }
+    if (!frames.empty()) {
+        fish->runAction(eng::RepeatForever::create(
+            eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kFishFrameSeconds))));
+    }
+    fish->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(10.f, {1.25f * win.width, y}), eng::RemoveSelf::create()}));
+    addChild(fish, 0);
+}
+
+void LogonScene::onFishMove17() {
+    const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
+    const eng::Size win = eng::Director::shared().getWinSize();
+    eng::Sprite* fish = eng::Sprite::createWithSpriteFrameName("fish17_01.png");
+    if (fish == nullptr) {
+        return;
+    }
+    const float y = win.height / 2 - 260.f * s1;
+    fish->setPosition({-1.25f * win.width, y});
+    fish->setRotation(-90.f);
+    fish->setScale(0.6f * s1);
+    std::vector<eng::SpriteFrame*> frames;
+    for (int i = 1; i <= 6; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "fish17_%02d.png", i);
+        if (eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance().getSpriteFrameByName(name)) {
+            frames.push_back(frame);
+        }
+    }
+    if (!frames.empty()) {
+        fish->runAction(eng::RepeatForever::create(
+            eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kFishFrameSeconds))));
+    }
+    fish->runAction(
+        eng::Sequence::create({eng::MoveTo::create(16.f, {win.width + fish->getContentSize().width, y}),
+                               eng::CallFunc::create(this, &LogonScene::onFish17Arrived)}));
+    addChild(fish, 0);
+}
+
+void LogonScene::onFish17Arrived(eng::Node* fish) {
+    if (fish != nullptr) {
+        fish->removeFromParentAndCleanup(true);
+    }
+    onFishMove9();
+    onFishMove17();
+}
+
+// ---- Notices ------------------------------------------------------------------
+
+void LogonScene::ShowNotice(int status, const char* text) {
+    const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
+    CNoticeLayer* notice = CNoticeLayer::create(this, static_cast<CNoticeStatus>(status), text, s1,
+                                                {kNoticeWidth, kNoticeHeight});
+    if (notice != nullptr) {
+        addChild(notice, TAG_NOTICE_LAYER, TAG_NOTICE_LAYER);
+    }
+}
+
+void LogonScene::ClearNoticeLayer() {
+    if (eng::Node* notice = getChildByTag(TAG_NOTICE_LAYER)) {
+        notice->setVisible(false);
+        notice->stopAllActions();
+        notice->removeFromParentAndCleanup(true);
+    }
+}
+
+// ---- Starting an attempt ------------------------------------------------------
+
+void LogonScene::ConnectLogonServer() {
+    // One connection per attempt: an earlier one is closed and forgotten
+    // first, so that no socket is left reporting to this scene.
+    DestroyLogonSocket();
+    ShowNotice(NOTICE_WAITING, kTextConnecting);
+    const std::string host = ConfigText("LoginAddress");
+    m_pLogonSocket = CTcpSocket::createconnect(this, host.c_str(), LOGON_SERVER_PORT, LOGON_CONNECT_TIMEOUT);
+}
+
+void LogonScene::onQuickLogonbt() {
+    g_GlobalUnits.m_bWeChatLogon = 0;
+    eng::Settings::shared().setBool(logonrules::KEY_USER_QUICK, true);
+    tagClientSerial serial{};
+    g_GlobalUnits.GetClientSerial(serial);
+    if (serial.szSerial[0] == '\0') {
+        ShowNotice(NOTICE_TOAST, kTextNoSerial);
+        return;
+    }
+    std::memcpy(m_szLogonPassword, serial.szSerial, sizeof(m_szLogonPassword));
+    m_szLogonPassword[sizeof(m_szLogonPassword) - 1] = '\0';
+    m_bPasswordIsDigest = false;
+    m_LogonType = LOGON_TYPE_QUICK;
+    m_bSaveAccount = false;
+    ConnectLogonServer();
+}
+
+void LogonScene::onClickLogonbt() {
+    g_GlobalUnits.m_bWeChatLogon = 0;
+    if (getChildByTag(TAG_LOGON_LAYER) != nullptr) {
+        return;
+    }
+    if (CLogonLayer* dialog = CLogonLayer::create()) {
+        addChild(dialog, 2, TAG_LOGON_LAYER);
+    }
+}
+
+void LogonScene::onAccountsLogon(const char* account, const char* password, bool passwordIsDigest) {
+    logonrules::CopyBounded(m_szLogonAccounts, sizeof(m_szLogonAccounts), account, false);
+    logonrules::CopyBounded(m_szLogonPassword, sizeof(m_szLogonPassword), password, false);
+    m_bPasswordIsDigest = passwordIsDigest && logonrules::IsPasswordDigest(m_szLogonPassword);
+    if (m_szLogonAccounts[0] == '\0' || m_szLogonPassword[0] == '\0') {
+        return;
+    }
+    m_LogonType = LOGON_TYPE_ACCOUNTS;
+    m_bSaveAccount = false;
+    ConnectLogonServer();
+}
+
+void LogonScene::onRequestRegister(const char* account, const char* password) {
+    logonrules::CopyBounded(m_szLogonAccounts, sizeof(m_szLogonAccounts), account, false);
+    logonrules::CopyBounded(m_szLogonPassword, sizeof(m_szLogonPassword), password, false);
+    m_bPasswordIsDigest = false;
+    if (m_szLogonAccounts[0] == '\0' || m_szLogonPassword[0] == '\0') {
+        return;
+    }
+    m_LogonType = LOGON_TYPE_REGISTER;
+    m_bSaveAccount = true;
+    ConnectLogonServer();
+}
+
+void LogonScene::onRequestCheckAccounts(const char* account) {
+    logonrules::CopyBounded(m_szLogonAccounts, sizeof(m_szLogonAccounts), account, false);
+    if (m_szLogonAccounts[0] == '\0') {
+        return;
+    }
+    m_LogonType = LOGON_TYPE_CHECK_ACCOUNTS;
+    ConnectLogonServer();
+}
+
+void LogonScene::onRequestLogon(Logon_Type type) {
+    logonrules::ClientInfo info;
+    info.dwClientFlag = ConfigWord("ClientFlag");
+    info.dwClientVer = ConfigWord("ClientVer");
+    tagClientSerial serial{};
+    g_GlobalUnits.GetClientSerial(serial);
+    switch (type) {
+        case LOGON_TYPE_ACCOUNTS:
+        case LOGON_TYPE_REGISTER: {
+            ShowNotice(NOTICE_WAITING,
+                       type == LOGON_TYPE_ACCOUNTS ? kTextRequestLogon : kTextRequestRegister);
+            const CMD_GP_RequestAccountsLogon request = logonrules::MakeAccountsLogon(
+                m_szLogonAccounts, m_szLogonPassword, m_bPasswordIsDigest, serial, info);
+            std::memcpy(m_szRequestDigest, request.szPassword, sizeof(m_szRequestDigest));
+            if (m_pLogonSocket != nullptr) {
+                m_pLogonSocket->SendSocketData(
+                    LOGON_MAIN_REQUEST,
+                    type == LOGON_TYPE_ACCOUNTS ? LOGON_REQUEST_ACCOUNTS : LOGON_REQUEST_REGISTER, &request,
+                    sizeof(request));
+            }
+            break;
+        }
+        case LOGON_TYPE_QUICK: {
+            ShowNotice(NOTICE_WAITING, kTextRequestLogon);
+            const CMD_GP_RequestQuickLogon request =
+                logonrules::MakeQuickLogon(m_szLogonPassword, serial, info);
+            std::memset(m_szRequestDigest, 0, sizeof(m_szRequestDigest));
+            if (m_pLogonSocket != nullptr) {
+                m_pLogonSocket->SendSocketData(LOGON_MAIN_REQUEST, LOGON_REQUEST_QUICK, &request,
+                                               sizeof(request));
+            }
+            break;
+        }
+        case LOGON_TYPE_CHECK_ACCOUNTS: {
+            ShowNotice(NOTICE_WAITING, kTextCheckAccounts);
+            const CMD_GP_RequestCheckAccounts request = logonrules::MakeCheckAccounts(m_szLogonAccounts);
+            if (m_pLogonSocket != nullptr) {
+                m_pLogonSocket->SendSocketData(LOGON_MAIN_LOGON, LOGON_CHECK_ACCOUNTS, &request,
+                                               sizeof(request));
+            }
+            break;
+        }
+        case LOGON_TYPE_CHANNEL: {
+            ShowNotice(NOTICE_WAITING, kTextChannelLogon);
+            const CMD_GP_RequestChannelLogon request = logonrules::MakeChannelLogon(
+                m_szLogonPassword, "", "", m_szLogonNickName, m_szLogonFaceURL, serial, info);
+            if (m_pLogonSocket != nullptr) {
+                m_pLogonSocket->SendSocketData(LOGON_MAIN_REQUEST, LOGON_REQUEST_CHANNEL, &request,
+                                               sizeof(request));
+            }
+            break;
+        }
+        case LOGON_TYPE_NONE:
+            break;
+    }
+    m_LogonType = LOGON_TYPE_NONE;
+}
+
+void LogonScene::DestroyLogonSocket() {
+    if (m_pLogonSocket != nullptr) {
+        CTcpSocket* socket = m_pLogonSocket;
+        m_pLogonSocket = nullptr;
+        socket->Close();
+        socket->release();
+    }
+}
+
+// ---- Socket callbacks --------------------------------------------------------------
+
+void LogonScene::OnSocketConnectState(CSocketStatus status) {
+    switch (status) {
+        case SOCKET_CONNECTED:
+            ShowNotice(NOTICE_WAITING, kTextConnected);
+            onRequestLogon(m_LogonType);
+            return;
+        case SOCKET_CONNECT_FAILED:
+            ShowNotice(NOTICE_TOAST, kTextConnectFailed);
+            break;
+        case SOCKET_CONNECT_TIMEOUT:
+            ShowNotice(NOTICE_TOAST, kTextConnectTimeout);
+            break;
+        case SOCKET_DISCONNECTED:
+            ShowNotice(NOTICE_TOAST, kTextDisconnected);
+            break;
+    }
+    // The socket has let go of itself: only the pointer is dropped.
+    m_pLogonSocket = nullptr;
+}
+
+bool LogonScene::OnSocketRead(CMD_Command command, void* data, unsigned short size) {
+    switch (command.wMainCmdID) {
+        case LOGON_MAIN_LOGON:
+            OnSocketMainLogon(command.wSubCmdID, data, size);
+            break;
+        case LOGON_MAIN_SERVER_LIST:
+            OnSocketMainServerList(command.wSubCmdID, data, size);
+            break;
+        case LOGON_MAIN_SYSTEM:
+        default:
+            break;
+    }
+    return true;
+}
+
+void LogonScene::OnSocketMainLogon(uint16_t sub, const void* data, unsigned short size) {
+    switch (sub) {
+        case LOGON_SUCCESS:
+            if (logonrules::ApplyLogonSuccess(g_GlobalUnits, data, size)) {
+                ENG_LOGI(kTag, "logon result taken: user %d", g_GlobalUnits.m_dwUserID);
+            }
+            break;
+        case LOGON_FAILURE: {
+            if (size < LOGON_FAILURE_MIN_SIZE) {
+                ENG_ASSERT(size >= LOGON_FAILURE_MIN_SIZE, "OnSocketMainLogon: short logon failure");
+                return;
+            }
+            const std::string text = logonrules::ReadServerText(data, size, LOGON_FAILURE_TEXT_OFFSET);
+            ClearNoticeLayer();
+            DestroyLogonSocket();
+            ShowNotice(NOTICE_TOAST, text.c_str());
+            break;
+        }
+        case LOGON_CHECK_RESULT: {
+            if (size != LOGON_CHECK_RESULT_SIZE) {
+                return;
+            }
+            const std::string text = logonrules::ReadServerText(data, size, LOGON_CHECK_RESULT_TEXT_OFFSET);
+            ClearNoticeLayer();
+            DestroyLogonSocket();
+            if (!text.empty()) {
+                ShowNotice(NOTICE_TOAST, text.c_str());
+            }
+            break;
+        }
+        case LOGON_FINISH:
+            OnLogonFinish();
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+
+// Copies whole records out of the payload (which need not be aligned).
+template <class Record>
+std::vector<Record> CopyRecords(const void* data, int count) {
+    std::vector<Record> records(static_cast<size_t>(count));
+    if (count > 0) {
+        std::memcpy(records.data(), data, sizeof(Record) * static_cast<size_t>(count));
+    }
+    return records;
+}
+
+}  // namespace
+
+void LogonScene::OnSocketMainServerList(uint16_t sub, const void* data, unsigned short size) {
+    CServerListManager& list = g_GlobalUnits.m_ServerListManager;
+    size_t recordSize = 0;
+    switch (sub) {
+        case LOGON_LIST_TYPE:
+            recordSize = sizeof(tagGameType);
+            break;
+        case LOGON_LIST_KIND:
+            recordSize = sizeof(tagGameKind);
+            break;
+        case LOGON_LIST_STATION:
+            recordSize = sizeof(tagGameStation);
+            break;
+        case LOGON_LIST_SERVER:
+            recordSize = sizeof(tagGameServer);
+            break;
+        case LOGON_LIST_FINISH: {
+            unsigned long online = 0;
+            for (int i = 0; CListKind* kind = list.EnumKindItem(i); ++i) {
+                online += kind->m_GameKind.dwOnLineCount;
+            }
+            list.UpdateGameOnLineCount(online);
+            return;
+        }
+        default:
+            return;
+    }
+    const int count = logonrules::ListRecordCount(size, recordSize);
+    if (count < 0 || (count > 0 && data == nullptr)) {
+        ENG_ASSERT(count >= 0, "OnSocketMainServerList: payload not a whole number of records");
+        return;
+    }
+    const auto n = static_cast<uint16_t>(count);
+    switch (sub) {
+        case LOGON_LIST_TYPE:
+            list.InsertTypeItem(CopyRecords<tagGameType>(data, count).data(), n);
+            break;
+        case LOGON_LIST_KIND:
+            list.InsertKindItem(CopyRecords<tagGameKind>(data, count).data(), n);
+            break;
+        case LOGON_LIST_STATION:
+            list.InsertStationItem(CopyRecords<tagGameStation>(data, count).data(), n);
+            break;
+        case LOGON_LIST_SERVER:
+            list.InsertServerItem(CopyRecords<tagGameServer>(data, count).data(), n);
+            break;
+        default:
+            break;
+    }
+}
+
+void LogonScene::OnLogonFinish() {
+    ClearNoticeLayer();
+    DestroyLogonSocket();
+    eng::Settings& settings = eng::Settings::shared();
+    logonrules::OnLogonFinishSettings(settings, m_bSaveAccount, m_szLogonAccounts, m_szRequestDigest);
+    m_bSaveAccount = false;
+
+    tagQuitRoomInfo info{};
+    info.nMsgType = MSG_TYPE_FIRST_ENTRY;
+    ENG_LOGI(kTag, "logon finished: push alias %u, tags game, vexa", g_GlobalUnits.m_dwGameID);
+    if (eng::Scene* lobby = CLobbyScene::scene(info)) {
+        eng::Director::shared().replaceScene(lobby);
+    }
+}
+
+// ---- Exit --------------------------------------------------------------------------
+
+void LogonScene::onClickReturnbt() {
+    ShowMessageBox(kTextExitAsk);
+}
+
+void LogonScene::ShowMessageBox(const char* text) {
+    if (getChildByTag(TAG_EXIT_BOX) != nullptr) {
+        return;
+    }
+    const eng::Size win = eng::Director::shared().getWinSize();
+    const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
+    auto* box = eng::Layer::create();
+    if (box == nullptr) {
+        return;
+    }
+    // Dim the scene and take every touch while the box is up.
+    box->setTouchEnabled(true);
+    box->setTouchPriority(-128);
+    box->setSwallowsTouches(true);
+    box->addChild(eng::LayerColor::create({0, 0, 0, 153}, win.width, win.height), 0);
+    eng::Node* panel = eng::Sprite::create("image/UI/Msgbk.png");
+    if (panel == nullptr) {
+        panel = eng::LayerColor::create({40, 40, 60, 255}, kExitBoxWidth, kExitBoxHeight);
+        panel->setAnchorPoint({0.5f, 0.5f});
+    }
+    panel->setPosition({win.width / 2, win.height / 2});
+    panel->setScale(s1);
+    box->addChild(panel, 1);
+    const eng::Size ps = panel->getContentSize();
+    if (auto* label = eng::Label::create(text, "simhei", kExitTextSize, {360.f, 110.f})) {
+        label->setPosition({ps.width / 2, ps.height * 0.6f});
+        panel->addChild(label, 1);
+    }
+    auto* menu = eng::Menu::create();
+    if (menu != nullptr) {
+        menu->setPosition({0.f, 0.f});
+        menu->setTouchPriority(-129);
+        auto* ok = eng::PictureItem::create("image/UI/btOk.png", "image/UI/btOk.png", this,
+                                            ENG_MENU_HANDLER(LogonScene::onExitBoxOk));
+        auto* close = eng::PictureItem::create("image/UI/btClose.png", "image/UI/btClose.png", this,
+                                               ENG_MENU_HANDLER(LogonScene::onExitBoxClose));
+        if (ok != nullptr) {
+            ok->setPosition({ps.width * 0.3f, ps.height * 0.2f});
+            menu->addChild(ok, 0, 0);
+        }
+        if (close != nullptr) {
+            close->setPosition({ps.width * 0.7f, ps.height * 0.2f});
+            menu->addChild(close, 0, 1);
+        }
+        panel->addChild(menu, 2);
+    }
+    addChild(box, 10, TAG_EXIT_BOX);
+}
+
+void LogonScene::onExitBoxOk(eng::Ref*) {
+    onDestroyWnd();
+}
+
+void LogonScene::onExitBoxClose(eng::Ref*) {
+    if (eng::Node* box = getChildByTag(TAG_EXIT_BOX)) {
+        box->removeFromParentAndCleanup(true);
+    }
+}
+
+void LogonScene::onDestroyWnd() {
+    ShowNotice(NOTICE_WAITING, kTextExiting);
+    scheduleOnce(ENG_SCHEDULE(LogonScene::onQuiteGameDelay), kQuitDelay);
+}
+
+void LogonScene::onQuiteGameDelay(float) {
+    platform::processExit().exit(0);
+}
+
+// ---- Buttons and keys -------------------------------------------------------------
+
+void LogonScene::onQuickLogonItem(eng::Ref*) {
+    onQuickLogonbt();
+}
+
+void LogonScene::onAccountLogonItem(eng::Ref*) {
+    onClickLogonbt();
+}
+
+void LogonScene::onReturnItem(eng::Ref*) {
+    onClickReturnbt();
+}
+
+void LogonScene::onKeyBack() {
+    onClickReturnbt();
+}
+
+void LogonScene::onKeyArrow(int code) {
+    CTVFocusTool::GetTVFocusTool()->OnActionTV(code);
+}
+
+void LogonScene::onKeyEnter() {
+    eng::Node* check = getChildByTag(TAG_CHECK_LAYER);
+    if (check != nullptr && check->isVisible()) {
+        scheduleOnce(ENG_SCHEDULE(LogonScene::onClearCheckLaye), kCheckLayerDelay);
+        return;
+    }
+    CTVFocusTool::GetTVFocusTool()->OnActionTV(kKeyCodeEnter);
+}
+
+void LogonScene::onClearCheckLaye(float) {
+    eng::Node* check = getChildByTag(TAG_CHECK_LAYER);
+    if (check != nullptr && check->isVisible()) {
+        ClearNoticeLayer();
+    }
+}
+
+void LogonScene::TVkeyArrowClicked(int code) {
+    if (m_pFocusItem != nullptr) {
+        m_pFocusItem->OnActionTVFocusItem(code);
+    }
+}

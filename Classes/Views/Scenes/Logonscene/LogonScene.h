@@ -1,0 +1,107 @@
+// LogonScene: the hall's logon screen. A quick (guest) logon with the device
+// serial and an account logon through the account dialog; one connection to
+// the logon server per attempt, whose replies fill the client state and the
+// server list; the finish saves the account and goes on to the lobby.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "GlobalDef/CMD_LogonServer.h"
+#include "Network/TcpSocket.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
+
+class CTVFocusItem;
+
+// The request the next successful connect sends.
+enum Logon_Type {
+    LOGON_TYPE_NONE = 0,
+    LOGON_TYPE_ACCOUNTS = 1,
+    LOGON_TYPE_QUICK = 2,
+    LOGON_TYPE_REGISTER = 3,
+    LOGON_TYPE_CHECK_ACCOUNTS = 4,
+    LOGON_TYPE_CHANNEL = 5,
+};
+
+class LogonScene : public eng::Layer, public CTcpSocketDelegate {
+public:
+    // Children.
+    static constexpr int TAG_NOTICE_LAYER = 100;
+    static constexpr int TAG_EXIT_BOX = 11;
+    static constexpr int TAG_CHECK_LAYER = 101;
+    static constexpr int TAG_QUICK_LOGON = 20;
+    static constexpr int TAG_ACCOUNT_LOGON = 21;
+    static constexpr int TAG_RETURN = 22;
+    static constexpr int TAG_LOGON_LAYER = 23;
+    static constexpr int TAG_MENU = 24;
+
+    static eng::Scene* scene();
+    static LogonScene* create();
+    bool init() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    // Buttons and the entry points of the dialogs.
+    void onQuickLogonbt();
+    void onClickLogonbt();
+    // `passwordIsDigest`: the password is a remembered digest, sent as it is.
+    void onAccountsLogon(const char* account, const char* password, bool passwordIsDigest = false);
+    void onRequestRegister(const char* account, const char* password);
+    void onRequestCheckAccounts(const char* account);
+    void onRequestLogon(Logon_Type type);
+    void onClickReturnbt();
+
+    // CTcpSocketDelegate
+    void OnSocketConnectState(CSocketStatus status) override;
+    bool OnSocketRead(CMD_Command command, void* data, unsigned short size) override;
+
+    void DestroyLogonSocket();
+    void ClearNoticeLayer();
+    void ShowMessageBox(const char* text);
+
+    // Keys.
+    void onKeyBack() override;
+    void onKeyEnter() override;
+    void onKeyArrow(int code) override;
+    void TVkeyArrowClicked(int code);
+
+    CTcpSocket* getLogonSocket() const { return m_pLogonSocket; }
+    Logon_Type getLogonType() const { return m_LogonType; }
+
+    LogonScene();
+
+protected:
+    ~LogonScene() override;
+
+private:
+    void OnSocketMainLogon(uint16_t sub, const void* data, unsigned short size);
+    void OnSocketMainServerList(uint16_t sub, const void* data, unsigned short size);
+    void OnLogonFinish();
+    void ConnectLogonServer();
+    void ShowNotice(int status, const char* text);
+    void onExitBoxOk(eng::Ref* sender);
+    void onExitBoxClose(eng::Ref* sender);
+    void onDestroyWnd();
+    void onQuiteGameDelay(float dt);
+    void onClearCheckLaye(float dt);
+    void onQuickLogonItem(eng::Ref* sender);
+    void onAccountLogonItem(eng::Ref* sender);
+    void onReturnItem(eng::Ref* sender);
+    void onFishMove9();
+    void onFishMove17();
+    void onFish17Arrived(eng::Node* fish);
+
+    CTcpSocket* m_pLogonSocket = nullptr;
+    Logon_Type m_LogonType = LOGON_TYPE_NONE;
+    char m_szLogonAccounts[LOGON_ACCOUNTS_LEN] = {};
+    char m_szLogonPassword[LOGON_PASSWORD_LEN] = {};
+    char m_szLogonNickName[LOGON_NICKNAME_LEN] = {};
+    char m_szLogonFaceURL[LOGON_FACE_URL_LEN] = {};
+    bool m_bSaveAccount = false;
+    // m_szLogonPassword holds a remembered digest, not a typed password.
+    bool m_bPasswordIsDigest = false;
+    // The digest the last request carried (for the finish's saved account).
+    char m_szRequestDigest[LOGON_PASSWORD_LEN] = {};
+    std::unique_ptr<CTVFocusItem> m_pFocusItem;
+};
