@@ -9,6 +9,7 @@
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/NineSlice.h"
 #include "engine/test/EngineHarness.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/WidgetConstants.h"
@@ -203,6 +204,21 @@ TEST_F(PictureItemTest, ContentSizeIsTheNormalPictureAndTheLookFollowsTheState) 
     EXPECT_TRUE(item->getSelectedImage()->isVisible());
     item->unselected();
     EXPECT_TRUE(item->getNormalImage()->isVisible());
+}
+
+TEST_F(PictureItemTest, NodeItemsTakeTheNormalNodesSizeAndRefuseAdoptedNodes) {
+    NineSlice* normal = NineSlice::create("image/UI/notice9Sprite.png");
+    NineSlice* pressed = NineSlice::create("image/UI/notice9Sprite.png");
+    ASSERT_TRUE(normal && pressed);
+    normal->setPreferredSize(Size(120, 45));
+    pressed->setPreferredSize(Size(120, 45));
+    NodeItem* item = NodeItem::create(normal, pressed);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getContentSize(), Size(120, 45));
+    EXPECT_EQ(normal->getParent(), item);
+    EXPECT_EQ(NodeItem::create(nullptr, pressed), nullptr);
+    item->setEnabled(false);
+    EXPECT_TRUE(normal->isVisible());  // no disabled node: the normal one shows
 }
 
 class StrictPictureItemTest : public test::EngineTest {

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/test/EngineHarness.h"
+#include "engine/test/RecordingDrawContext.h"
+#include "engine/widgets/Menu.h"
 #include "engine/widgets/TableView.h"
 #include "engine/widgets/WidgetConstants.h"
 
@@ -192,6 +195,23 @@ TEST_F(TableViewTest, HiddenAncestorStopsTheClaim) {
     EXPECT_FALSE(engine().tap(Vec2(50, 50)));
 }
 
+TEST_F(TableViewTest, AMenuInACellBeatsTheTable) {
+    TableView* table = addTable(TableFillOrder::TopDown);
+    int pressed = 0;
+    MenuItem* item = MenuItem::create([&pressed](MenuItem*) { ++pressed; });
+    item->setContentSize(Size(40, 30));
+    item->setPosition(Vec2(20, 20));  // the cell's middle left
+    Menu* menu = Menu::create({item});
+    table->cellAtIndex(0)->addChild(menu);
+    // Cell 0 spans y 160..200 on screen; the item centre is at (120, 180).
+    engine().tap(Vec2(120, 180));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(source.touched.empty());
+    const Vec2 before = table->getContentOffset();
+    engine().drag(Vec2(120, 180), Vec2(120, 130), 5);
+    EXPECT_EQ(table->getContentOffset(), before);
+}
+
 class ScrollViewTest : public test::EngineTest {
 protected:
     void SetUp() override {
@@ -259,6 +279,38 @@ TEST_F(ScrollViewTest, MirroredViewTakesTouchesWhereItIsDrawn) {
     // The view covers y 540..640 on screen.
     EXPECT_TRUE(engine().tap(Vec2(50, 600)));
     EXPECT_FALSE(engine().tap(Vec2(50, 50)));
+}
+
+TEST_F(ScrollViewTest, ContentIsDrawnInsideTheViewClip) {
+    view->getContainer()->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 500, 500));
+    view->setPosition(Vec2(10, 20));
+    test::RecordingDrawContext ctx;
+    view->visit(ctx, AffineTransform::identity());
+    const std::vector<std::string> expected = {"beginMask", "fillRect", "endMask", "fillRect", "popClip"};
+    EXPECT_EQ(ctx.calls, expected);
+    ASSERT_EQ(ctx.fills.size(), 2u);
+    // The mask is the view rectangle where the view stands.
+    EXPECT_EQ(ctx.fills[0].world.applyRect(ctx.fills[0].rect), Rect(10, 20, kViewW, kViewH));
+
+    view->setVisible(false);
+    test::RecordingDrawContext hidden;
+    view->visit(hidden, AffineTransform::identity());
+    EXPECT_TRUE(hidden.calls.empty());
+}
+
+TEST_F(TableViewTest, HorizontalTablesLayCellsLeftToRight) {
+    TableView* table = TableView::create(&source, Size(kViewW, kViewH));
+    table->setDirection(ScrollDirection::Horizontal);
+    scene->addChild(table);
+    source.sizes.assign(10, 40.f);
+    table->reloadData();
+    // Widths come from the size's width here: every cell is as wide as the view.
+    EXPECT_EQ(table->getContentSize(), Size(10 * kViewW, kViewH));
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, 0));
+    EXPECT_EQ(shownIndexes(table), std::vector<unsigned>{0});
+    table->setContentOffset(Vec2(-kViewW * 2, 0));
+    EXPECT_EQ(shownIndexes(table), std::vector<unsigned>{2});
+    EXPECT_EQ(table->cellAtIndex(2)->getPosition(), Vec2(2 * kViewW, 0));
 }
 
 }  // namespace
