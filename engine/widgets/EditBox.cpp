@@ -45,7 +45,7 @@ bool EditBox::init(const Size& size, NineSlice* background) {
         return false;
     }
     m_label->setAnchorPoint(Vec2(0.f, 0.5f));
-    addChild(m_label);
+    addChild(m_label.get());
     setContentSize(size);
     refreshLabel();
     return true;

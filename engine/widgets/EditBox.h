@@ -72,7 +72,7 @@ public:
     EditBoxDelegate* getDelegate() const { return m_delegate; }
 
     // The label showing the text or the placeholder.
-    Label* getShownLabel() const { return m_label; }
+    Label* getShownLabel() const { return m_label.get(); }
     // What the box shows now: the text (dots for a password) or the placeholder.
     std::string getShownText() const;
     NineSlice* getBackground() const { return m_background.get(); }
@@ -134,7 +134,7 @@ private:
     EditBoxDelegate* m_delegate = nullptr;
 
     Retained<NineSlice> m_background;
-    Label* m_label = nullptr;  // a child
+    Retained<Label> m_label;  // a child
     Retained<Touch> m_touch;
     bool m_touchEnabled = true;
     int m_touchPriority = 0;

@@ -38,7 +38,7 @@ void ScrollView::setContainer(Node* container) {
         return;
     }
     if (m_container) {
-        removeChild(m_container, true);
+        removeChild(m_container.get(), true);
     }
     m_container = container;
     container->setIgnoreAnchorPointForPosition(false);

@@ -37,7 +37,7 @@ public:
     using Node::init;
     bool init(const Size& viewSize, Node* container);
 
-    Node* getContainer() const { return m_container; }
+    Node* getContainer() const { return m_container.get(); }
     // Replaces the container (the old one is removed).
     void setContainer(Node* container);
 
@@ -106,7 +106,7 @@ private:
     void stopAnimation();
     void animationTick(float dt);
 
-    Node* m_container = nullptr;  // a child
+    Retained<Node> m_container;  // a child, held so that outside removals cannot leave it dangling
     Size m_viewSize;
     ScrollDirection m_direction = ScrollDirection::Both;
     bool m_bounceable = true;

@@ -9,6 +9,8 @@
 
 namespace eng {
 
+Slider::~Slider() = default;
+
 Slider* Slider::create(const std::string& trackFile, const std::string& progressFile,
                        const std::string& thumbFile) {
     return makeAutoreleased<Slider>(trackFile, progressFile, thumbFile);
@@ -34,9 +36,9 @@ bool Slider::init(const std::string& trackFile, const std::string& progressFile,
     m_track->setAnchorPoint(Vec2(0.f, 0.f));
     m_progress->setAnchorPoint(Vec2(0.f, 0.5f));
     m_thumb->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addChild(m_track, 0);
-    addChild(m_progress, 1);
-    addChild(m_thumb, 2);
+    addChild(m_track.get(), 0);
+    addChild(m_progress.get(), 1);
+    addChild(m_thumb.get(), 2);
     layout();
     return true;
 }
@@ -105,7 +107,7 @@ bool Slider::onTouchBegan(Touch* touch) {
     if (!touch || !isVisibleWithAncestors(this)) {
         return false;
     }
-    if (!hitsContent(this, touch->getLocation()) && !hitsContent(m_thumb, touch->getLocation())) {
+    if (!hitsContent(this, touch->getLocation()) && !hitsContent(m_thumb.get(), touch->getLocation())) {
         return false;
     }
     follow(touch);

@@ -55,8 +55,8 @@ public:
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override {}
 
-    Sprite* getThumb() const { return m_thumb; }
-    Sprite* getProgress() const { return m_progress; }
+    Sprite* getThumb() const { return m_thumb.get(); }
+    Sprite* getProgress() const { return m_progress.get(); }
 
     void onEnter() override;
     void onExit() override;
@@ -65,16 +65,16 @@ public:
     Slider() = default;
 
 protected:
-    ~Slider() override = default;
+    ~Slider() override;
 
 private:
     void layout();
     // Sets the value from a touch and reports a change.
     void follow(const Touch* touch);
 
-    Sprite* m_track = nullptr;  // children
-    Sprite* m_progress = nullptr;
-    Sprite* m_thumb = nullptr;
+    Retained<Sprite> m_track;  // children
+    Retained<Sprite> m_progress;
+    Retained<Sprite> m_thumb;
     Rect m_progressRect;  // the whole progress picture
     float m_min = 0.f;
     float m_max = 100.f;

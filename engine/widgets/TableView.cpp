@@ -87,10 +87,10 @@ void TableView::reloadData() {
     Retained<TableView> self(this);
     m_updating = true;
     unhighlight();
-    std::vector<TableCell*> shown;
+    std::vector<Retained<TableCell>> shown;
     shown.swap(m_shown);
-    for (TableCell* cell : shown) {
-        recycle(cell);
+    for (const Retained<TableCell>& cell : shown) {
+        recycle(cell.get());
     }
     updateLayout(m_source->numberOfCellsInTableView(this));
     if (!m_reloaded && isVertical()) {
@@ -126,12 +126,21 @@ TableCell* TableView::dequeueCell() {
 }
 
 TableCell* TableView::cellAtIndex(unsigned index) const {
-    for (TableCell* cell : m_shown) {
+    for (const Retained<TableCell>& cell : m_shown) {
         if (cell->getIdx() == index) {
-            return cell;
+            return cell.get();
         }
     }
     return nullptr;
+}
+
+std::vector<TableCell*> TableView::getShownCells() const {
+    std::vector<TableCell*> out;
+    out.reserve(m_shown.size());
+    for (const Retained<TableCell>& cell : m_shown) {
+        out.push_back(cell.get());
+    }
+    return out;
 }
 
 void TableView::placeCell(unsigned index) {
@@ -146,10 +155,9 @@ void TableView::placeCell(unsigned index) {
         return;
     }
     Retained<TableCell> keep(cell);
-    auto shown = std::find(m_shown.begin(), m_shown.end(), cell);
-    if (shown != m_shown.end()) {
-        m_shown.erase(shown);
-    }
+    m_shown.erase(std::remove_if(m_shown.begin(), m_shown.end(),
+                                 [cell](const Retained<TableCell>& c) { return c.get() == cell; }),
+                  m_shown.end());
     // A cell handed back while still queued leaves the queue.
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
                                  [cell](const Retained<TableCell>& q) { return q.get() == cell; }),
@@ -162,7 +170,7 @@ void TableView::placeCell(unsigned index) {
         container->addChild(cell);
     }
     auto at = std::lower_bound(m_shown.begin(), m_shown.end(), index,
-                               [](const TableCell* c, unsigned i) { return c->getIdx() < i; });
+                               [](const Retained<TableCell>& c, unsigned i) { return c->getIdx() < i; });
     m_shown.insert(at, cell);
 }
 
@@ -187,13 +195,13 @@ void TableView::updateCells() {
     };
 
     for (size_t k = 0; k < m_shown.size();) {
-        TableCell* cell = m_shown[k];
+        Retained<TableCell> cell = m_shown[k];
         if (cell->getIdx() >= count || !visible(cell->getIdx())) {
-            if (cell == m_touchedCell.get()) {
+            if (cell.get() == m_touchedCell.get()) {
                 unhighlight();
             }
             m_shown.erase(m_shown.begin() + long(k));
-            recycle(cell);
+            recycle(cell.get());
         } else {
             ++k;
         }
@@ -215,7 +223,10 @@ void TableView::updateCellAtIndex(unsigned index) {
         if (old == m_touchedCell.get()) {
             unhighlight();
         }
-        m_shown.erase(std::find(m_shown.begin(), m_shown.end(), old));
+        Retained<TableCell> keep(old);
+        m_shown.erase(std::remove_if(m_shown.begin(), m_shown.end(),
+                                     [old](const Retained<TableCell>& c) { return c.get() == old; }),
+                      m_shown.end());
         recycle(old);
     }
     m_updating = true;
@@ -236,7 +247,7 @@ TableCell* TableView::cellUnder(const Vec2& worldPoint) const {
         return nullptr;
     }
     const Vec2 local = container->convertToNodeSpace(worldPoint);
-    for (TableCell* cell : m_shown) {
+    for (const Retained<TableCell>& cell : m_shown) {
         const unsigned i = cell->getIdx();
         if (i >= m_sizes.size() || m_sizes[i] <= 0.f) {
             continue;
@@ -244,7 +255,7 @@ TableCell* TableView::cellUnder(const Vec2& worldPoint) const {
         const Vec2 at = offsetForIndex(i);
         const float along = isVertical() ? local.y - at.y : local.x - at.x;
         if (along >= 0.f && along < m_sizes[i]) {
-            return cell;
+            return cell.get();
         }
     }
     return nullptr;

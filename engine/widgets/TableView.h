@@ -95,7 +95,7 @@ public:
     // The shown cell with the index, or null.
     TableCell* cellAtIndex(unsigned index) const;
     // The shown cells in ascending index.
-    const std::vector<TableCell*>& getShownCells() const { return m_shown; }
+    std::vector<TableCell*> getShownCells() const;
     size_t getQueuedCellCount() const { return m_queue.size(); }
 
     // Where the cell of the index stands in the container (its lower-left
@@ -132,7 +132,9 @@ private:
     // more entry than cells (the total).
     std::vector<float> m_starts;
     std::vector<float> m_sizes;
-    std::vector<TableCell*> m_shown;           // children of the container, ascending index
+    // Children of the container in ascending index, held so that a cell
+    // removed by other means cannot leave the table pointing at a dead node.
+    std::vector<Retained<TableCell>> m_shown;
     std::vector<Retained<TableCell>> m_queue;  // recycled
     Retained<TableCell> m_touchedCell;
     bool m_reloaded = false;

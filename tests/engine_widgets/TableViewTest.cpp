@@ -212,6 +212,17 @@ TEST_F(TableViewTest, AMenuInACellBeatsTheTable) {
     EXPECT_EQ(table->getContentOffset(), before);
 }
 
+TEST_F(TableViewTest, CellsRemovedBehindTheTablesBackAreSafe) {
+    TableView* table = addTable(TableFillOrder::TopDown);
+    table->getContainer()->removeAllChildren();
+    engine().stepFrames(1);  // the pool drains: only the table holds them now
+    table->setContentOffset(Vec2(0, -150));
+    table->reloadData();
+    // Container y 150..250 is in view.
+    EXPECT_EQ(shownIndexes(table), (std::vector<unsigned>{3, 4, 5, 6}));
+    EXPECT_EQ(table->cellAtIndex(5)->getParent(), table->getContainer());
+}
+
 class ScrollViewTest : public test::EngineTest {
 protected:
     void SetUp() override {

@@ -109,6 +109,16 @@ TEST_F(WidgetKitTest, ItemsKeepTheirOrderAndStackFromTheTop) {
     EXPECT_EQ(list->getItem(0)->getPosition(), Vec2(0, 200));
 }
 
+TEST_F(WidgetKitTest, RowsRemovedBehindTheListsBackAreSafe) {
+    list->pushBackCustomItem(row(100, 1));
+    list->pushBackCustomItem(row(100, 2));
+    list->getInnerContainer()->removeAllChildren();
+    engine().stepFrames(1);
+    list->refreshView();
+    list->removeItem(0);
+    EXPECT_EQ(tags(list), std::vector<int>{2});
+}
+
 TEST_F(WidgetKitTest, LongContentOpensAtTheTopAndScrollsToTheBottom) {
     for (int i = 0; i < 5; ++i) {
         list->pushBackCustomItem(row(100, i));

@@ -21,7 +21,7 @@ bool ListView::init() {
     if (!m_inner) {
         return false;
     }
-    addChild(m_inner);
+    addChild(m_inner.get());
     setClippingEnabled(true);
     setTouchEnabled(true);
     return true;
@@ -65,9 +65,11 @@ void ListView::removeItem(int index) {
     if (index < 0 || size_t(index) >= m_items.size()) {
         return;
     }
-    Widget* item = m_items[size_t(index)];
+    Retained<Widget> item = m_items[size_t(index)];
     m_items.erase(m_items.begin() + index);
-    m_inner->removeChild(item, true);
+    if (item->getParent() == m_inner.get()) {
+        m_inner->removeChild(item.get(), true);
+    }
     refreshView();
 }
 
@@ -81,12 +83,25 @@ Widget* ListView::getItem(int index) const {
     if (index < 0 || size_t(index) >= m_items.size()) {
         return nullptr;
     }
-    return m_items[size_t(index)];
+    return m_items[size_t(index)].get();
+}
+
+std::vector<Widget*> ListView::getItems() const {
+    std::vector<Widget*> out;
+    out.reserve(m_items.size());
+    for (const Retained<Widget>& item : m_items) {
+        out.push_back(item.get());
+    }
+    return out;
 }
 
 int ListView::getIndex(const Widget* item) const {
-    auto it = std::find(m_items.begin(), m_items.end(), item);
-    return it == m_items.end() ? -1 : int(it - m_items.begin());
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].get() == item) {
+            return int(i);
+        }
+    }
+    return -1;
 }
 
 void ListView::refreshView() {
@@ -100,14 +115,14 @@ void ListView::refreshView() {
 
 void ListView::layoutItems() {
     float total = 0.f;
-    for (const Widget* item : m_items) {
+    for (const Retained<Widget>& item : m_items) {
         total += item->getContentSize().height;
     }
     const Size view = getContentSize();
     const float height = std::max(total, view.height);
     m_inner->setContentSize(Size(view.width, height));
     float top = height;
-    for (Widget* item : m_items) {
+    for (const Retained<Widget>& item : m_items) {
         const Size size = item->getContentSize();
         const Vec2 anchor = item->isIgnoreAnchorPointForPosition() ? Vec2() : item->getAnchorPoint();
         top -= size.height;

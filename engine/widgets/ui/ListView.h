@@ -47,7 +47,8 @@ public:
     void insertCustomItem(Widget* item, int index);
     void removeItem(int index);
     void removeAllItems();
-    const std::vector<Widget*>& getItems() const { return m_items; }
+    std::vector<Widget*> getItems() const;
+    size_t getItemCount() const { return m_items.size(); }
     // Null past the end.
     Widget* getItem(int index) const;
     // -1 when not an item.
@@ -55,7 +56,7 @@ public:
     // Lays the items out again (item sizes may have changed).
     void refreshView();
 
-    Node* getInnerContainer() const { return m_inner; }
+    Node* getInnerContainer() const { return m_inner.get(); }
     // Offset of the inner container: 0 shows the bottom, (view h − content h)
     // the top.
     float getInnerOffset() const;
@@ -100,8 +101,10 @@ private:
     void stopAnimation();
     void sendScrollEvent(ScrollEventType type);
 
-    Node* m_inner = nullptr;       // a child
-    std::vector<Widget*> m_items;  // children of the inner container
+    Retained<Node> m_inner;  // a child
+    // Children of the inner container, held so that a row removed by other
+    // means cannot leave the list pointing at a dead node.
+    std::vector<Retained<Widget>> m_items;
     bool m_bounce = false;
     Vec2 m_dragStart;
     bool m_dragging = false;

@@ -111,6 +111,8 @@ void Layout::visit(DrawContext& ctx, const AffineTransform& parentWorld) {
 
 // ---- Button -----------------------------------------------------------------------
 
+Button::~Button() = default;
+
 Button* Button::create() {
     return makeAutoreleased<Button>();
 }
@@ -138,15 +140,15 @@ bool Button::loadTextures(const std::string& normalFile, const std::string& pres
     if (!normal || (!pressedFile.empty() && !pressed)) {
         return false;
     }
-    for (Sprite* old : {m_normal, m_pressed}) {
-        if (old) {
+    for (Sprite* old : {m_normal.get(), m_pressed.get()}) {
+        if (old && old->getParent() == this) {
             removeChild(old, true);
         }
     }
     m_normal = normal;
     m_pressed = pressed;
     setContentSize(normal->getContentSize());
-    for (Sprite* s : {m_normal, m_pressed}) {
+    for (Sprite* s : {normal, pressed}) {
         if (s) {
             s->setAnchorPoint(Vec2(0.5f, 0.5f));
             s->setPosition(Vec2(getContentSize().width * 0.5f, getContentSize().height * 0.5f));

@@ -115,19 +115,19 @@ public:
     bool init() override;
     bool loadTextures(const std::string& normalFile, const std::string& pressedFile);
 
-    Sprite* getNormalSprite() const { return m_normal; }
-    Sprite* getPressedSprite() const { return m_pressed; }
+    Sprite* getNormalSprite() const { return m_normal.get(); }
+    Sprite* getPressedSprite() const { return m_pressed.get(); }
 
     // Made through create() (public for makeAutoreleased).
     Button() = default;
 
 protected:
-    ~Button() override = default;
+    ~Button() override;
     void onHighlightChanged() override;
 
 private:
-    Sprite* m_normal = nullptr;  // children
-    Sprite* m_pressed = nullptr;
+    Retained<Sprite> m_normal;  // children
+    Retained<Sprite> m_pressed;
 };
 
 }  // namespace eng::ui
