@@ -69,6 +69,11 @@ TEST(EditRulesTest, ErasingAndDotsWorkOnCodePoints) {
 
 class EditBoxTest : public test::EngineTest {
 protected:
+    test::HarnessOptions options() const override {
+        test::HarnessOptions o;
+        o.failOnLeaks = true;
+        return o;
+    }
     void SetUp() override {
         test::EngineTest::SetUp();
         scene = engine().runScene(Scene::create());

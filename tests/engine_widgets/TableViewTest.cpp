@@ -59,6 +59,11 @@ std::vector<unsigned> shownIndexes(const TableView* table) {
 
 class TableViewTest : public test::EngineTest {
 protected:
+    test::HarnessOptions options() const override {
+        test::HarnessOptions o;
+        o.failOnLeaks = true;
+        return o;
+    }
     void SetUp() override {
         test::EngineTest::SetUp();
         scene = engine().runScene(Scene::create());
@@ -225,6 +230,11 @@ TEST_F(TableViewTest, CellsRemovedBehindTheTablesBackAreSafe) {
 
 class ScrollViewTest : public test::EngineTest {
 protected:
+    test::HarnessOptions options() const override {
+        test::HarnessOptions o;
+        o.failOnLeaks = true;
+        return o;
+    }
     void SetUp() override {
         test::EngineTest::SetUp();
         scene = engine().runScene(Scene::create());

@@ -53,6 +53,11 @@ std::string eventName(TouchEventType type) {
 
 class WidgetKitTest : public test::EngineTest {
 protected:
+    test::HarnessOptions options() const override {
+        test::HarnessOptions o;
+        o.failOnLeaks = true;
+        return o;
+    }
     void SetUp() override {
         test::EngineTest::SetUp();
         scene = engine().runScene(Scene::create());
@@ -234,6 +239,11 @@ TEST_F(WidgetKitTest, AHandlerMayRemoveItsGroup) {
 
 class SliderTest : public test::EngineTest {
 protected:
+    test::HarnessOptions options() const override {
+        test::HarnessOptions o;
+        o.failOnLeaks = true;
+        return o;
+    }
     void SetUp() override {
         test::EngineTest::SetUp();
         scene = engine().runScene(Scene::create());
