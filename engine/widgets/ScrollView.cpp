@@ -166,7 +166,7 @@ void ScrollView::setTouchEnabled(bool enabled) {
     m_touchEnabled = enabled;
     TouchDispatcher* dispatcher = Director::shared().getTouchDispatcher();
     if (isRunning() && enabled && !m_registered) {
-        dispatcher->addTargetedDelegate(this, m_touchPriority, true);
+        dispatcher->addTargetedDelegate(this, m_touchPriority, kScrollViewSwallowsTouches);
         m_registered = true;
     } else if (!enabled) {
         if (m_registered) {
@@ -246,7 +246,8 @@ void ScrollView::onTouchCancelled(Touch* touch) {
 
 void ScrollView::onEnter() {
     if (m_touchEnabled && !m_registered) {
-        Director::shared().getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority, true);
+        Director::shared().getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority,
+                                                                     kScrollViewSwallowsTouches);
         m_registered = true;
     }
     Node::onEnter();

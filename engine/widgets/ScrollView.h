@@ -3,7 +3,7 @@
 // the smallest offset is view size − content size, the largest (0, 0).
 // Offsets set from code are taken as given (not clamped).
 //
-// Touches (priority 0, swallowing what it claims): a down inside the view
+// Touches (priority 0, not swallowing): a down inside the view
 // rectangle claims it while the view and its ancestors are visible; drags
 // move the container along the allowed direction; after the up an offset out
 // of range springs back in 0.2 s (clamped to the largest, then the smallest,

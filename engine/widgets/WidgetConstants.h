@@ -8,6 +8,9 @@ namespace eng {
 inline constexpr int kMenuTouchPriority = -128;
 // Scroll and table views and edit boxes take touches at the default level.
 inline constexpr int kDefaultWidgetTouchPriority = 0;
+// Scroll and table views let a touch they claim go on to the handlers after
+// them (a layer at the same level still sees it).
+inline constexpr bool kScrollViewSwallowsTouches = false;
 
 // A touch that moved no further than this from its start is a tap.
 inline constexpr float kTapSlop = 8.f;

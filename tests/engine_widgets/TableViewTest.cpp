@@ -228,6 +228,24 @@ TEST_F(TableViewTest, CellsRemovedBehindTheTablesBackAreSafe) {
     EXPECT_EQ(table->cellAtIndex(5)->getParent(), table->getContainer());
 }
 
+TEST_F(TableViewTest, ALayerAtTheSameLevelStillSeesTheTouch) {
+    class Counter : public Layer {
+    public:
+        bool onTouchBegan(Touch*) override {
+            ++downs;
+            return true;
+        }
+        int downs = 0;
+    };
+    auto* layer = makeAutoreleased<Counter>();
+    layer->setTouchEnabled(true);  // priority 0, registered before the table
+    scene->addChild(layer);
+    addTable(TableFillOrder::TopDown);
+    engine().tap(Vec2(150, 150));
+    EXPECT_EQ(source.touched, std::vector<int>{1});
+    EXPECT_EQ(layer->downs, 1);
+}
+
 class ScrollViewTest : public test::EngineTest {
 protected:
     test::HarnessOptions options() const override {
