@@ -88,7 +88,13 @@ std::string ConfigText(const char* key) {
     return data == nullptr ? std::string() : data->stringFromKey(key);
 }
 
+unsigned short g_logonPortForTest = 0;
+
 }  // namespace
+
+void LogonScene::SetLogonPortForTest(unsigned short port) {
+    g_logonPortForTest = port;
+}
 
 eng::Scene* LogonScene::scene() {
     eng::Scene* scene = eng::Scene::create();
@@ -339,7 +345,9 @@ void LogonScene::ConnectLogonServer() {
     DestroyLogonSocket();
     ShowNotice(NOTICE_WAITING, kTextConnecting);
     const std::string host = ConfigText("LoginAddress");
-    m_pLogonSocket = CTcpSocket::createconnect(this, host.c_str(), LOGON_SERVER_PORT, LOGON_CONNECT_TIMEOUT);
+    m_pLogonSocket = CTcpSocket::createconnect(
+        this, host.c_str(), g_logonPortForTest != 0 ? g_logonPortForTest : LOGON_SERVER_PORT,
+        LOGON_CONNECT_TIMEOUT);
 }
 
 void LogonScene::onQuickLogonbt() {
@@ -462,10 +470,10 @@ void LogonScene::onRequestLogon(Logon_Type type) {
 
 void LogonScene::DestroyLogonSocket() {
     if (m_pLogonSocket != nullptr) {
+        // Close() lets go of the owner's reference.
         CTcpSocket* socket = m_pLogonSocket;
         m_pLogonSocket = nullptr;
         socket->Close();
-        socket->release();
     }
 }
 

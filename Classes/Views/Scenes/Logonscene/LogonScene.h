@@ -38,6 +38,9 @@ public:
 
     static eng::Scene* scene();
     static LogonScene* create();
+    // Tests point the scene at a logon server on another port (0: the
+    // standard one).
+    static void SetLogonPortForTest(unsigned short port);
     bool init() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;

@@ -1,0 +1,101 @@
+// hall_logon_server: the loopback logon server as a program of its own.
+//
+//   hall_logon_server [--port N] [--data DIR] [--room-port N]
+//                     [--add-account NAME PASSWORD]
+//
+// --port 0 takes an ephemeral port (printed). --add-account stores a formal
+// account (its password only as its digest) before serving. Runs until
+// SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Common/Convert.h"
+#include "GlobalDef/CMD_LogonServer.h"
+#include "servers/base/Ports.h"
+#include "servers/logon/LogonServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) {
+    g_stop = 1;
+}
+
+bool ParsePort(const char* text, uint16_t* port) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 65535) {
+        return false;
+    }
+    *port = static_cast<uint16_t>(value);
+    return true;
+}
+
+int Usage(const char* program) {
+    std::fprintf(stderr, "usage: %s [--port N] [--data DIR] [--room-port N] [--add-account NAME PASSWORD]\n",
+                 program);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    uint16_t port = LOGON_SERVER_PORT;
+    logonserver::Options options;
+    options.roomPort = loopback::kFirstRoomPort;
+    std::vector<std::pair<std::string, std::string>> added;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--port" && hasValue) {
+            if (!ParsePort(argv[++i], &port)) {
+                return Usage(argv[0]);
+            }
+        } else if (arg == "--room-port" && hasValue) {
+            if (!ParsePort(argv[++i], &options.roomPort)) {
+                return Usage(argv[0]);
+            }
+        } else if (arg == "--data" && hasValue) {
+            options.dataFolder = argv[++i];
+        } else if (arg == "--add-account" && i + 2 < argc) {
+            added.emplace_back(argv[i + 1], argv[i + 2]);
+            i += 2;
+        } else {
+            return Usage(argv[0]);
+        }
+    }
+
+    logonserver::LogonServer server(options);
+    if (!server.start(port)) {
+        std::fprintf(stderr, "logon server: cannot start on port %u with data folder '%s'\n", unsigned(port),
+                     options.dataFolder.c_str());
+        return 1;
+    }
+    for (const auto& [name, password] : added) {
+        const std::string gb = u2a(name.c_str());
+        if (server.accounts().addAccount(gb, password, gb)) {
+            std::printf("logon server: account %s added\n", name.c_str());
+        } else if (server.accounts().find(gb, false)) {
+            std::printf("logon server: account %s already there\n", name.c_str());
+        } else {
+            std::fprintf(stderr, "logon server: account %s could not be added\n", name.c_str());
+        }
+    }
+    std::printf("logon server: listening on 127.0.0.1:%u, %zu accounts\n", unsigned(server.port()),
+                server.accounts().size());
+    std::fflush(stdout);
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (g_stop == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    server.stop();
+    std::printf("logon server: stopped\n");
+    return 0;
+}
