@@ -122,7 +122,7 @@ protected:
     CListItem(enItemGenre genre, CListItem* parent);
 
 private:
-    uint32_t m_dwReserved = 0;
+    [[maybe_unused]] uint32_t m_dwReserved = 0;  // not used
     CListItem* m_pParent;
     std::vector<CListItem*> m_ChildItems;  // not owned
     enItemGenre m_Genre;

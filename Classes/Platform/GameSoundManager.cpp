@@ -1,8 +1,7 @@
 #include "Platform/GameSoundManager.h"
 
+#include "Widgets/ChatPanelCheck.h"
 #include "engine/audio/Audio.h"
-#include "engine/core/Director.h"
-#include "engine/core/Node.h"
 #include "engine/services/Settings.h"
 
 namespace {
@@ -16,19 +15,6 @@ std::string FileName(const char* file) {
 GameSoundManager* GameSoundManager::GetSoundManager() {
     static GameSoundManager* instance = new GameSoundManager();
     return instance;
-}
-
-bool GameSoundManager::IsChatPanelShowing() {
-    const eng::Node* host = eng::Director::shared().getNotificationNode();
-    if (host == nullptr) {
-        return false;
-    }
-    for (const eng::Node* child : host->getChildren()) {
-        if (child->getTag() == CHAT_PANEL_TAG && child->isVisible()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool GameSoundManager::FishSoundManager(int& effectId, const char* file, unsigned command) {

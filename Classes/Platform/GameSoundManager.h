@@ -10,8 +10,6 @@
 
 // Stored setting of the effect switch (default on).
 inline constexpr const char* SOUND_EFFECT_KEY = "soundeffect_key";
-// Tag of the chat panel under the chat host; effects are silent while it shows.
-inline constexpr int CHAT_PANEL_TAG = 10;
 inline constexpr float SOUND_VOLUME_STEP = 0.1f;
 
 enum SoundCommand : unsigned {
@@ -48,9 +46,6 @@ public:
     void initEffectResources(const char* file);
     void releaseSoundsResources(const char* file);
     void initSoundsVolume(float music, float effects);
-
-    // Whether the chat host shows its panel.
-    static bool IsChatPanelShowing();
 
 private:
     GameSoundManager() = default;

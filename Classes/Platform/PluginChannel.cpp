@@ -261,24 +261,20 @@ void PluginChannel::onCheckantiAddictionQuery(const std::string& json) {
     if (!doc.IsObject()) {
         return;
     }
-    auto error = doc.FindMember("error_code");
-    if (error == doc.MemberEnd()) {
+    if (!doc.HasMember("error_code")) {
         return;
     }
-    const bool ok = (error->value.IsString() && std::string(error->value.GetString()) == "0") ||
-                    (error->value.IsInt() && error->value.GetInt() == 0);
-    if (!ok) {
+    const rapidjson::Value& error = doc["error_code"];
+    const bool ok =
+        (error.IsString() && std::string(error.GetString()) == "0") || (error.IsInt() && error.GetInt() == 0);
+    if (!ok || !doc.HasMember("content") || !doc["content"].IsObject()) {
         return;
     }
-    auto content = doc.FindMember("content");
-    if (content == doc.MemberEnd() || !content->value.IsObject()) {
+    const rapidjson::Value& content = doc["content"];
+    if (!content.HasMember("ret") || !content["ret"].IsArray()) {
         return;
     }
-    auto ret = content->value.FindMember("ret");
-    if (ret == content->value.MemberEnd() || !ret->value.IsArray()) {
-        return;
-    }
-    for (const auto& entry : ret->value.GetArray()) {
+    for (const auto& entry : content["ret"].GetArray()) {
         if (!entry.IsObject() || !entry.HasMember("qid") || !entry.HasMember("status")) {
             continue;
         }

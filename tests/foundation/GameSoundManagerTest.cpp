@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/GameSoundManager.h"
+#include "Widgets/UiKitDefs.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -25,7 +26,7 @@ protected:
     }
 
     // The chat host with a panel under tag 10, shown or hidden.
-    void OpenChatHost(bool panelVisible, int panelTag = CHAT_PANEL_TAG) {
+    void OpenChatHost(bool panelVisible, int panelTag = uikit::kChatPanelTag) {
         eng::Node* host = eng::Node::create();
         eng::Node* panel = eng::Node::create();
         panel->setVisible(panelVisible);
@@ -115,12 +116,12 @@ TEST_P(SoundWithChat, OneShotEffectsAreSilentWhileThePanelShows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoundWithChat,
-    ::testing::Values(ChatCase{"NoHost", false, false, CHAT_PANEL_TAG, SOUND_EFFECT_PLAY, true},
-                      ChatCase{"PanelShowing", true, true, CHAT_PANEL_TAG, SOUND_EFFECT_PLAY, false},
-                      ChatCase{"PanelHidden", true, false, CHAT_PANEL_TAG, SOUND_EFFECT_PLAY, true},
+    ::testing::Values(ChatCase{"NoHost", false, false, uikit::kChatPanelTag, SOUND_EFFECT_PLAY, true},
+                      ChatCase{"PanelShowing", true, true, uikit::kChatPanelTag, SOUND_EFFECT_PLAY, false},
+                      ChatCase{"PanelHidden", true, false, uikit::kChatPanelTag, SOUND_EFFECT_PLAY, true},
                       ChatCase{"OtherChildShowing", true, true, 11, SOUND_EFFECT_PLAY, true},
-                      ChatCase{"LoopWhilePanelShows", true, true, CHAT_PANEL_TAG, SOUND_EFFECT_PLAY_LOOP,
-                               true}),
+                      ChatCase{"LoopWhilePanelShows", true, true, uikit::kChatPanelTag,
+                               SOUND_EFFECT_PLAY_LOOP, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundControl, VolumeStepsStayWithinRange) {
