@@ -1,0 +1,233 @@
+#include "servers/common/AccountStore.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/Log.h"
+
+namespace loopback {
+namespace {
+
+constexpr const char* kTag = "accounts";
+constexpr const char* kFileName = "accounts.txt";
+constexpr uint32_t kFirstUserId = 1001;
+constexpr uint32_t kGameIdOffset = 100000;
+
+// Texts are stored as hex so that any byte survives the line format.
+std::string toHex(const std::string& text) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() * 2 + 1);
+    out.push_back('x');
+    for (unsigned char c : text) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool fromHex(const std::string& field, std::string& out) {
+    if (field.empty() || field[0] != 'x' || field.size() % 2 == 0) {
+        return false;
+    }
+    out.clear();
+    for (size_t i = 1; i + 1 < field.size(); i += 2) {
+        const int hi = hexValue(field[i]);
+        const int lo = hexValue(field[i + 1]);
+        if (hi < 0 || lo < 0) {
+            return false;
+        }
+        out.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    return true;
+}
+
+std::string formatLine(const Account& a) {
+    std::ostringstream line;
+    line << a.userId << ' ' << a.gameId << ' ' << toHex(a.accounts) << ' ' << toHex(a.passwordDigest) << ' '
+         << toHex(a.serial) << ' ' << toHex(a.nickName) << ' ' << toHex(a.bankPasswordDigest) << ' '
+         << a.faceId << ' ' << int(a.gender) << ' ' << int(a.memberOrder) << ' ' << int(a.guest) << ' '
+         << a.score << ' ' << a.bankScore << ' ' << a.tickets << ' ' << a.experience << ' ' << a.loanDebt
+         << ' ' << a.borrowsLeft << ' ' << a.payGiftCount << ' ' << int(a.payGiftTaken) << ' ' << a.freeDraws
+         << ' ' << a.wheelTime;
+    return line.str();
+}
+
+bool parseLine(const std::string& text, Account& a) {
+    std::istringstream line(text);
+    std::string accounts, digest, serial, nick, bank;
+    int gender = 0, order = 0, guest = 0, taken = 0;
+    line >> a.userId >> a.gameId >> accounts >> digest >> serial >> nick >> bank >> a.faceId >> gender >>
+        order >> guest >> a.score >> a.bankScore >> a.tickets >> a.experience >> a.loanDebt >>
+        a.borrowsLeft >> a.payGiftCount >> taken >> a.freeDraws >> a.wheelTime;
+    if (!line || a.userId == 0) {
+        return false;
+    }
+    if (!fromHex(accounts, a.accounts) || !fromHex(digest, a.passwordDigest) || !fromHex(serial, a.serial) ||
+        !fromHex(nick, a.nickName) || !fromHex(bank, a.bankPasswordDigest)) {
+        return false;
+    }
+    a.gender = static_cast<uint8_t>(gender);
+    a.memberOrder = static_cast<uint8_t>(order);
+    a.guest = guest != 0;
+    a.payGiftTaken = taken != 0;
+    return true;
+}
+
+}  // namespace
+
+AccountStore::AccountStore(std::string dataDir, AccountDefaults defaults)
+    : m_path(dataDir.empty() ? std::string() : dataDir + "/" + kFileName), m_defaults(std::move(defaults)) {}
+
+bool AccountStore::load() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return loadLocked();
+}
+
+bool AccountStore::loadLocked() const {
+    m_accounts.clear();
+    if (m_path.empty()) {
+        return true;
+    }
+    std::ifstream in(m_path);
+    if (!in) {
+        return true;
+    }
+    std::string text;
+    while (std::getline(in, text)) {
+        if (text.empty()) {
+            continue;
+        }
+        Account account;
+        if (parseLine(text, account)) {
+            m_accounts.push_back(account);
+        } else {
+            ENG_LOGW(kTag, "a broken line of the account file is skipped");
+        }
+    }
+    return !in.bad();
+}
+
+std::optional<Account> AccountStore::findById(uint32_t userId) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    for (const Account& a : m_accounts) {
+        if (a.userId == userId) {
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Account> AccountStore::findByAccounts(const std::string& accounts) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    if (accounts.empty()) {
+        return std::nullopt;
+    }
+    for (const Account& a : m_accounts) {
+        if (a.accounts == accounts) {
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Account> AccountStore::findBySerial(const std::string& serial) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    if (serial.empty()) {
+        return std::nullopt;
+    }
+    for (const Account& a : m_accounts) {
+        if (a.guest && a.serial == serial) {
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+Account AccountStore::create(const std::function<void(Account&)>& fill) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    Account account;
+    uint32_t next = kFirstUserId;
+    for (const Account& a : m_accounts) {
+        if (a.userId >= next) {
+            next = a.userId + 1;
+        }
+    }
+    account.userId = next;
+    account.gameId = next + kGameIdOffset;
+    account.score = m_defaults.score;
+    account.bankScore = m_defaults.bankScore;
+    account.tickets = m_defaults.tickets;
+    account.borrowsLeft = m_defaults.borrowsLeft;
+    account.payGiftCount = m_defaults.payGiftCount;
+    account.freeDraws = m_defaults.freeDraws;
+    account.bankPasswordDigest = m_defaults.bankPasswordDigest;
+    if (fill) {
+        fill(account);
+    }
+    account.userId = next;
+    m_accounts.push_back(account);
+    saveLocked();
+    return account;
+}
+
+bool AccountStore::update(uint32_t userId, const std::function<bool(Account&)>& change) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    for (Account& a : m_accounts) {
+        if (a.userId != userId) {
+            continue;
+        }
+        Account changed = a;
+        if (!change(changed)) {
+            return false;
+        }
+        changed.userId = userId;
+        a = changed;
+        saveLocked();
+        return true;
+    }
+    return false;
+}
+
+size_t AccountStore::size() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    return m_accounts.size();
+}
+
+bool AccountStore::saveLocked() const {
+    if (m_path.empty()) {
+        return true;
+    }
+    const std::string temp = m_path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        if (!out) {
+            ENG_LOGE(kTag, "the account file cannot be written");
+            return false;
+        }
+        for (const Account& a : m_accounts) {
+            out << formatLine(a) << '\n';
+        }
+        if (!out) {
+            return false;
+        }
+    }
+    return std::rename(temp.c_str(), m_path.c_str()) == 0;
+}
+
+}  // namespace loopback

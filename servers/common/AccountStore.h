@@ -1,0 +1,87 @@
+// The loopback servers' one account store: every player's record, kept in
+// one file of a data folder and shared by the logon and tool servers (every
+// operation reads the file afresh and every change writes it, so two server
+// programs on one folder see each other's changes). Safe to use from several
+// server threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace loopback {
+
+// One player. Texts are GB2312, the way the wire carries them.
+struct Account {
+    uint32_t userId = 0;
+    uint32_t gameId = 0;
+    std::string accounts;        // logon name (empty for a guest until made formal)
+    std::string passwordDigest;  // MD5 hex of the logon password
+    std::string serial;          // device id of a guest
+    std::string nickName;
+    std::string bankPasswordDigest;  // MD5 hex of the bank password
+    uint16_t faceId = 0;
+    uint8_t gender = 1;
+    uint8_t memberOrder = 0;
+    bool guest = true;
+    int32_t score = 0;
+    int32_t bankScore = 0;
+    int32_t tickets = 0;
+    uint32_t experience = 0;
+    int32_t loanDebt = 0;
+    int32_t borrowsLeft = 0;
+    int32_t payGiftCount = 0;
+    bool payGiftTaken = false;
+    int32_t freeDraws = 0;
+    int32_t wheelTime = 0;
+};
+
+// Starting values of a new account.
+struct AccountDefaults {
+    int32_t score = 100000;
+    int32_t bankScore = 0;
+    int32_t tickets = 100;
+    int32_t borrowsLeft = 3;
+    int32_t payGiftCount = 1;
+    int32_t freeDraws = 1;
+    // MD5 hex of the default bank password of guest accounts ("123456").
+    std::string bankPasswordDigest = "e10adc3949ba59abbe56e057f20f883e";
+};
+
+class AccountStore {
+public:
+    // The file "accounts.txt" inside dataDir; an empty dataDir keeps the
+    // accounts in memory only.
+    explicit AccountStore(std::string dataDir, AccountDefaults defaults = {});
+
+    // Reads the file (a missing file is an empty store). False when the file
+    // exists but cannot be read.
+    bool load();
+
+    std::optional<Account> findById(uint32_t userId) const;
+    std::optional<Account> findByAccounts(const std::string& accounts) const;
+    std::optional<Account> findBySerial(const std::string& serial) const;
+    // A new account with the next user id and the defaults; `fill` sets the
+    // rest before it is stored.
+    Account create(const std::function<void(Account&)>& fill);
+    // Changes one account under the lock and writes the file. False when the
+    // user does not exist or `change` returns false (then nothing is kept).
+    bool update(uint32_t userId, const std::function<bool(Account&)>& change);
+    size_t size() const;
+
+    const AccountDefaults& defaults() const { return m_defaults; }
+
+private:
+    bool loadLocked() const;
+    bool saveLocked() const;
+
+    std::string m_path;
+    AccountDefaults m_defaults;
+    mutable std::mutex m_mutex;
+    mutable std::vector<Account> m_accounts;
+};
+
+}  // namespace loopback

@@ -1,0 +1,599 @@
+#include "servers/tool/ToolServer.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Common/Convert.h"
+#include "GlobalDef/CMD_ToolServer.h"
+#include "engine/base/Log.h"
+
+namespace loopback {
+namespace {
+
+constexpr const char* kTag = "tool-server";
+
+template <class T>
+std::vector<uint8_t> bytesOf(const T& record) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const auto* p = reinterpret_cast<const uint8_t*>(&record);
+    return std::vector<uint8_t>(p, p + sizeof(T));
+}
+
+template <class T>
+T zeroed() {
+    T record;
+    std::memset(&record, 0, sizeof(record));
+    return record;
+}
+
+// A request of exactly its record's size.
+template <class T>
+bool readRequest(const Packet& packet, T& out) {
+    if (packet.data.size() != sizeof(T)) {
+        return false;
+    }
+    std::memcpy(&out, packet.data.data(), sizeof(T));
+    return true;
+}
+
+// A UTF-8 text into a GB2312 field, cut to leave its NUL.
+void putText(char* field, size_t capacity, const char* utf8) {
+    std::memset(field, 0, capacity);
+    const std::string gb = u2a(utf8);
+    std::memcpy(field, gb.data(), gb.size() < capacity ? gb.size() : capacity - 1);
+}
+
+// A GB2312 field of a request, up to its NUL.
+std::string fieldText(const char* field, size_t capacity) {
+    const void* end = std::memchr(field, '\0', capacity);
+    return std::string(field, end ? static_cast<const char*>(end) - field : capacity);
+}
+
+bool sameDigest(const std::string& stored, const char* field, size_t capacity) {
+    const std::string given = fieldText(field, capacity);
+    return !stored.empty() && given.size() == stored.size() &&
+           std::equal(given.begin(), given.end(), stored.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+void reply(Server& s, ConnectionId c, uint16_t sub, const std::vector<uint8_t>& data) {
+    s.send(c, TOOL_MAIN_SERVICE, sub, data);
+}
+
+// Goods of the exchange: kind 0 pays bank score, kind 1 is sent to a phone.
+struct Goods {
+    uint32_t id;
+    int32_t kind;
+    uint32_t price;     // vouchers
+    uint32_t bankGain;  // bank score for kind 0
+    const char* name;
+};
+constexpr Goods kGoods[] = {
+    {1, 0, 10, 10000, "一万金币"},
+    {2, 0, 50, 60000, "六万金币"},
+    {3, 1, 500, 0, "话费充值卡"},
+};
+
+struct PayType {
+    uint32_t id;
+    const char* name;
+};
+constexpr PayType kPayTypes[] = {{1, "支付宝"}, {2, "微信支付"}};
+
+// Prizes of the sign-in wheel, by draw number.
+constexpr int32_t kWheelPrizeType = 2;
+constexpr int32_t kWheelPrizeScore = 100;
+
+}  // namespace
+
+ToolServer::ToolServer(AccountStore& store) : m_store(store) {
+    installHandlers();
+}
+
+void ToolServer::installHandlers() {
+    Server& server = m_server;
+    AccountStore& store = m_store;
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_REFRESH_SCORE, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestUserID request{};
+        auto r = zeroed<CMD_GT_RequestScoreResult>();
+        const auto account = readRequest(p, request) ? store.findById(request.dwUserID) : std::nullopt;
+        if (!account) {
+            r.nResult = 1;
+        } else {
+            r.dwUserID = account->userId;
+            r.lScore = account->score;
+            r.lTickets = account->tickets;
+            r.dwExperience = account->experience;
+            r.lBankScore = account->bankScore;
+        }
+        reply(s, c, TOOL_REFRESH_SCORE_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_BANK_OPERATE, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestBankOperate request{};
+        auto r = zeroed<CMD_GT_RequestBankOperateResult>();
+        r.nResult = 1;
+        const char* text = "用户信息不存在!";
+        if (readRequest(p, request)) {
+            r.dwUserID = request.dwUserID;
+            const bool done = store.update(request.dwUserID, [&](Account& a) {
+                if (request.lAmount <= 0) {
+                    text = "请输入正确的金额!";
+                    return false;
+                }
+                if (request.cbOperate == 0) {
+                    if (a.score < request.lAmount) {
+                        text = "您身上的金币不足!";
+                        return false;
+                    }
+                    a.score -= request.lAmount;
+                    a.bankScore += request.lAmount;
+                } else {
+                    if (!sameDigest(a.bankPasswordDigest, request.szBankPassword,
+                                    sizeof(request.szBankPassword))) {
+                        text = "银行密码错误!";
+                        return false;
+                    }
+                    if (a.bankScore < request.lAmount) {
+                        text = "银行金币不足!";
+                        return false;
+                    }
+                    a.bankScore -= request.lAmount;
+                    a.score += request.lAmount;
+                }
+                return true;
+            });
+            if (done) {
+                r.nResult = 0;
+                text = "";
+            }
+            if (auto a = store.findById(request.dwUserID)) {
+                r.lScore = a->score;
+                r.lBankScore = a->bankScore;
+            }
+        }
+        putText(r.szText, sizeof(r.szText), text);
+        reply(s, c, TOOL_BANK_OPERATE_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_LOAN_INFO, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestLoanInfo request{};
+        auto r = zeroed<CMD_GT_RequestLoanInfoResult>();
+        r.nResult = 1;
+        const char* text = "用户信息不存在!";
+        if (readRequest(p, request)) {
+            const bool done = store.update(request.dwUserID, [&](Account& a) {
+                if (!sameDigest(a.passwordDigest, request.szPassword, sizeof(request.szPassword))) {
+                    text = "密码错误!";
+                    return false;
+                }
+                switch (request.dwKind) {
+                    case TOOL_LOAN_BORROW:
+                        if (a.borrowsLeft <= 0) {
+                            text = "今日借款次数已用完!";
+                            return false;
+                        }
+                        a.borrowsLeft -= 1;
+                        a.loanDebt += kLoanAmount;
+                        a.bankScore += kLoanAmount;
+                        text = "借款成功!";
+                        return true;
+                    case TOOL_LOAN_REPAY:
+                        if (a.loanDebt <= 0) {
+                            text = "您没有借款!";
+                            return false;
+                        }
+                        if (a.bankScore < a.loanDebt) {
+                            text = "银行金币不足,无法还款!";
+                            return false;
+                        }
+                        a.bankScore -= a.loanDebt;
+                        a.loanDebt = 0;
+                        text = "还款成功!";
+                        return true;
+                    case TOOL_LOAN_QUERY:
+                        text = "";
+                        return true;
+                    default:
+                        text = "无效的操作!";
+                        return false;
+                }
+            });
+            if (auto a = store.findById(request.dwUserID)) {
+                r.nResult = done ? 0 : 1;
+                r.lScore = a->score;
+                r.lBankScore = a->bankScore;
+                r.lLoanValue1 = a->loanDebt;
+                r.lLoanValue2 = a->borrowsLeft;
+            }
+        }
+        putText(r.szText, sizeof(r.szText), text);
+        reply(s, c, TOOL_LOAN_INFO_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_LOTTERY_DATA, [](Server& s, ConnectionId c, const Packet&) {
+        auto r = zeroed<CMD_GT_LotteryDataResult>();
+        for (int i = 0; i < 12; ++i) {
+            r.nRingValue[i] = (i + 1) * 100;
+        }
+        reply(s, c, TOOL_LOTTERY_DATA_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_LOTTERY_SPIN, [](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestUserID request{};
+        auto r = zeroed<CMD_GT_LotterySpinResult>();
+        if (readRequest(p, request)) {
+            r.dwUserID = request.dwUserID;
+            putText(r.szText, sizeof(r.szText), "转盘活动暂未开始!");
+        }
+        r.nResult = 1;
+        reply(s, c, TOOL_LOTTERY_SPIN_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_MONTH_SIGN, [](Server& s, ConnectionId c, const Packet&) {
+        reply(s, c, TOOL_MONTH_SIGN_RESULT, std::vector<uint8_t>(TOOL_MONTH_SIGN_RESULT_SIZE, 0));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_MSG_LIST, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestMsgList request{};
+        if (readRequest(p, request) && store.findById(request.dwUserID)) {
+            auto row = zeroed<CMD_GP_RequestCouldMsgResult>();
+            row.dwMsgID = 1;
+            row.dwMsgCount = 1;
+            putText(row.szTitle, sizeof(row.szTitle), "欢迎");
+            putText(row.szContent, sizeof(row.szContent), "欢迎来到游戏大厅!");
+            reply(s, c, TOOL_MSG_LIST_RESULT, bytesOf(row));
+        }
+        auto end = zeroed<CMD_GP_RequestCouldMsgResult>();
+        end.cbEndFlag = 1;
+        reply(s, c, TOOL_MSG_LIST_RESULT, bytesOf(end));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_SET_MSG_STATE,
+              [](Server& s, ConnectionId c, const Packet&) { reply(s, c, TOOL_SET_MSG_STATE_RESULT, {}); });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_MODIFY_USER_INFO, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestModifyUserInfo request{};
+        auto r = zeroed<CMD_GT_RequestModifyUserInfoResult>();
+        r.nResult = 1;
+        const char* text = "用户信息不存在!";
+        if (readRequest(p, request)) {
+            r.dwChange = request.dwChange;
+            r.dwUserID = request.dwUserID;
+            const bool done = store.update(request.dwUserID, [&](Account& a) {
+                switch (request.dwChange) {
+                    case TOOL_MODIFY_FACE:
+                        a.faceId = static_cast<uint16_t>(request.dwFaceID);
+                        text = "头像修改成功!";
+                        return true;
+                    case TOOL_MODIFY_PASSWORD:
+                        if (!sameDigest(a.passwordDigest, request.szOldPassword,
+                                        sizeof(request.szOldPassword))) {
+                            text = "原密码错误!";
+                            return false;
+                        }
+                        a.passwordDigest = fieldText(request.szNewPassword, sizeof(request.szNewPassword));
+                        text = "密码修改成功!";
+                        return true;
+                    case TOOL_MODIFY_NICKNAME:
+                        a.nickName = fieldText(request.szNickName, sizeof(request.szNickName));
+                        a.gender = static_cast<uint8_t>(request.dwGender);
+                        text = "资料修改成功!";
+                        return true;
+                    default:
+                        text = "无效的操作!";
+                        return false;
+                }
+            });
+            if (done) {
+                r.nResult = 0;
+                if (auto a = store.findById(request.dwUserID)) {
+                    r.wFaceID = a->faceId;
+                    r.cbGender = a->gender;
+                    std::memcpy(r.szNickName, a->nickName.data(),
+                                a->nickName.size() < sizeof(r.szNickName) ? a->nickName.size()
+                                                                          : sizeof(r.szNickName) - 1);
+                    std::memcpy(r.szPassword, a->passwordDigest.data(),
+                                a->passwordDigest.size() < sizeof(r.szPassword) ? a->passwordDigest.size()
+                                                                                : sizeof(r.szPassword) - 1);
+                }
+            }
+        }
+        putText(r.szText, sizeof(r.szText), text);
+        reply(s, c, TOOL_MODIFY_USER_INFO_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_FEEDBACK,
+              [](Server& s, ConnectionId c, const Packet&) { reply(s, c, TOOL_FEEDBACK_RESULT, {}); });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_PAY_TYPE_LIST, [](Server& s, ConnectionId c, const Packet&) {
+        bool first = true;
+        for (const PayType& type : kPayTypes) {
+            auto row = zeroed<CMD_GP_ReqeustPayTypeResult>();
+            row.dwFirst = first ? 1 : 0;
+            row.dwTypeID = type.id;
+            row.dwTypeID2 = type.id;
+            putText(row.szPayTypeName, sizeof(row.szPayTypeName), type.name);
+            reply(s, c, TOOL_PAY_TYPE_LIST_RESULT, bytesOf(row));
+            first = false;
+        }
+        auto end = zeroed<CMD_GP_ReqeustPayTypeResult>();
+        end.cbEndFlag = 1;
+        reply(s, c, TOOL_PAY_TYPE_LIST_RESULT, bytesOf(end));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_GOODS_LIST, [](Server& s, ConnectionId c, const Packet&) {
+        bool first = true;
+        for (const Goods& goods : kGoods) {
+            auto row = zeroed<CMD_GT_RequestGoodsList>();
+            row.dwFirst = first ? 1 : 0;
+            row.nGoodsKind = goods.kind;
+            row.dwGoodsID = goods.id;
+            row.dwPrice = goods.price;
+            putText(row.szGoodsName, sizeof(row.szGoodsName), goods.name);
+            reply(s, c, TOOL_GOODS_LIST_RESULT, bytesOf(row));
+            first = false;
+        }
+        auto end = zeroed<CMD_GT_RequestGoodsList>();
+        end.cbEndFlag = 1;
+        reply(s, c, TOOL_GOODS_LIST_RESULT, bytesOf(end));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_EXCHANGE_GOODS, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestExchangeGoods request{};
+        auto r = zeroed<CMD_GT_RequestTextResult>();
+        r.nResult = 1;
+        const char* text = "用户信息不存在!";
+        if (readRequest(p, request)) {
+            const Goods* goods = nullptr;
+            for (const Goods& g : kGoods) {
+                if (g.id == request.dwGoodsID) {
+                    goods = &g;
+                }
+            }
+            const bool done = goods != nullptr && store.update(request.dwUserID, [&](Account& a) {
+                if (goods->kind >= 1 && fieldText(request.szPhone, sizeof(request.szPhone)).empty()) {
+                    text = "请输入手机号码!";
+                    return false;
+                }
+                if (a.tickets < static_cast<int32_t>(goods->price)) {
+                    text = "您的奖券不足!";
+                    return false;
+                }
+                a.tickets -= static_cast<int32_t>(goods->price);
+                a.bankScore += static_cast<int32_t>(goods->bankGain);
+                return true;
+            });
+            if (goods == nullptr) {
+                text = "商品不存在!";
+            }
+            if (done) {
+                r.nResult = 0;
+                r.dwValue = goods->bankGain;
+                text = "兑换成功";
+            }
+        }
+        putText(r.szText, sizeof(r.szText), text);
+        reply(s, c, TOOL_EXCHANGE_GOODS_RESULT, bytesOf(r));
+        // The client leaves this link open: the server ends it.
+        s.close(c);
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_ACCOUNT_FORMAL, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestAccountFormal request{};
+        auto r = zeroed<CMD_GT_RequestTextResult>();
+        r.nResult = 1;
+        r.dwValue = 1;
+        const char* text = "用户信息不存在!";
+        if (readRequest(p, request)) {
+            const std::string name = fieldText(request.szAccounts, sizeof(request.szAccounts));
+            const auto holder = store.findByAccounts(name);
+            const bool taken = holder && holder->userId != request.dwUserID;
+            if (name.empty()) {
+                text = "请输入帐号!";
+            } else if (request.dwOperate == TOOL_FORMAL_CHECK_NAME) {
+                // A name check answers with a value other than 0.
+                r.nResult = taken ? 1 : 0;
+                text = taken ? "帐号已存在!" : "帐号可用";
+            } else if (request.dwOperate == TOOL_FORMAL_MAKE) {
+                const std::string digest = fieldText(request.szPassword, sizeof(request.szPassword));
+                if (taken) {
+                    text = "帐号已存在!";
+                } else if (digest.size() != 32) {
+                    text = "密码格式错误!";
+                } else if (store.update(request.dwUserID, [&](Account& a) {
+                               if (!a.guest) {
+                                   text = "您已经是正式帐号!";
+                                   return false;
+                               }
+                               a.accounts = name;
+                               a.passwordDigest = digest;
+                               a.guest = false;
+                               return true;
+                           })) {
+                    r.nResult = 0;
+                    r.dwValue = 0;
+                    text = "转正成功";
+                }
+            } else {
+                text = "无效的操作!";
+            }
+        }
+        putText(r.szText, sizeof(r.szText), text);
+        reply(s, c, TOOL_ACCOUNT_FORMAL_RESULT, bytesOf(r));
+        s.close(c);
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_CONTINUITY_AWARD, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestUserID request{};
+        auto r = zeroed<CMD_GT_RequestContinuityAwardResult>();
+        if (readRequest(p, request) && store.findById(request.dwUserID)) {
+            r.dwUserID = request.dwUserID;
+            putText(r.szText, sizeof(r.szText), "今日已领取连续登录奖励!");
+        }
+        reply(s, c, TOOL_CONTINUITY_AWARD_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_USER_FISH_LEVEL, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestUserID request{};
+        auto r = zeroed<CMD_GT_RequestFishLvResult>();
+        r.nResult = 1;
+        if (readRequest(p, request)) {
+            if (auto a = store.findById(request.dwUserID)) {
+                r.nResult = 0;
+                r.dwUserID = a->userId;
+                // Levels every 1000 experience, the next one 1000 on.
+                r.dwLevel = a->experience / 1000 + 1;
+                r.llExperience = a->experience;
+                r.llNextExperience = static_cast<int64_t>(r.dwLevel) * 1000;
+                r.lScore = a->score;
+                r.lTickets = a->tickets;
+            }
+        }
+        reply(s, c, TOOL_USER_FISH_LEVEL_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_INFO, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestUserID request{};
+        auto end = zeroed<CMD_GT_RequestMobileShareResult>();
+        end.dwFirst = 1;
+        end.cbEndFlag = 1;
+        (void)(readRequest(p, request) && store.findById(request.dwUserID));
+        reply(s, c, TOOL_SHARE_INFO_RESULT, bytesOf(end));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_GET_SCORE, [](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestShareGetScore request{};
+        auto r = zeroed<CMD_GT_RequestShareGetScoreResult>();
+        r.nResult = 1;
+        if (readRequest(p, request)) {
+            r.dwUserID = request.dwUserID;
+            r.dwFriendID = request.dwFriendID;
+            r.dwFriendLevel = request.dwFriendLevel;
+        }
+        putText(r.szText, sizeof(r.szText), "该好友的奖励不可领取!");
+        reply(s, c, TOOL_SHARE_GET_SCORE_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_KEY, [](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestShareKey request{};
+        auto r = zeroed<CMD_GT_RequestTextResult>();
+        r.nResult = 1;
+        if (readRequest(p, request)) {
+            r.dwValue = request.dwUserID;
+        }
+        putText(r.szText, sizeof(r.szText), "邀请码无效!");
+        reply(s, c, TOOL_SHARE_KEY_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_SUCCESS, [](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestUserID request{};
+        auto r = zeroed<CMD_GT_RequestShareSuccessResult>();
+        r.nResult = readRequest(p, request) ? 0 : 1;
+        r.dwUserID = request.dwUserID;
+        reply(s, c, TOOL_SHARE_SUCCESS_RESULT, bytesOf(r));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_WHEEL_DATA, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestUserID request{};
+        auto state = zeroed<CMD_GT_RequestWheelTime>();
+        if (readRequest(p, request)) {
+            if (auto a = store.findById(request.dwUserID)) {
+                auto row = zeroed<CMD_GP_RequestPCLotteryRecord>();
+                row.dwFirst = 1;
+                putText(row.szNickName, sizeof(row.szNickName), a->nickName.empty() ? "玩家" : "幸运玩家");
+                putText(row.szPrize, sizeof(row.szPrize), "100金币");
+                reply(s, c, TOOL_WHEEL_RECORD, bytesOf(row));
+                state.cbValid = 1;
+                state.nTimeValue = a->wheelTime;
+                state.nFreeDraws = a->freeDraws;
+            }
+        }
+        reply(s, c, TOOL_WHEEL_TIME, bytesOf(state));
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_WHEEL_START, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestStartLottery request{};
+        const bool valid = readRequest(p, request);
+        const int draws = valid && request.cbTenDraws != 0 ? 10 : 1;
+        const char* text = "用户信息不存在!";
+        const bool done = valid && store.update(request.dwUserID, [&](Account& a) {
+            int paid = draws;
+            if (draws == 1 && a.freeDraws > 0) {
+                a.freeDraws -= 1;
+                paid = 0;
+            }
+            if (a.score < paid * kWheelDrawCost) {
+                text = "您的金币不足!";
+                return false;
+            }
+            a.score += draws * kWheelPrizeScore - paid * kWheelDrawCost;
+            a.wheelTime += draws;
+            return true;
+        });
+        if (draws == 1) {
+            auto r = zeroed<CMD_GP_RequestDaZhuanPanInfo>();
+            r.nResult = done ? 0 : 1;
+            if (done) {
+                r.nPrizeType = kWheelPrizeType;
+                r.lAmount1 = kWheelPrizeScore;
+            } else {
+                putText(r.szText, sizeof(r.szText), text);
+            }
+            reply(s, c, TOOL_WHEEL_SINGLE_RESULT, bytesOf(r));
+        } else {
+            auto r = zeroed<CMD_GP_RequestLotteryBatchInfo>();
+            r.nResult = done ? 0 : 1;
+            if (done) {
+                for (int i = 0; i < 10; ++i) {
+                    r.nPrizeType[i] = kWheelPrizeType;
+                    putText(r.szPrizeName[i], sizeof(r.szPrizeName[i]), "100金币");
+                }
+            } else {
+                putText(r.szText, sizeof(r.szText), text);
+            }
+            reply(s, c, TOOL_WHEEL_BATCH_RESULT, bytesOf(r));
+        }
+    });
+
+    server.on(TOOL_MAIN_SERVICE, TOOL_GET_PAY_GIFT, [&store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestPayGift request{};
+        auto r = zeroed<CMD_GT_RequestBankOperateResult>();
+        r.nResult = 1;
+        const char* text = "用户信息不存在!";
+        if (readRequest(p, request)) {
+            r.dwUserID = request.dwUserID;
+            const bool done = store.update(request.dwUserID, [&](Account& a) {
+                if (a.payGiftTaken || a.payGiftCount < 1) {
+                    text = "您今天已领取过不能重复领取!";
+                    return false;
+                }
+                a.payGiftTaken = true;
+                a.payGiftCount -= 1;
+                a.score += kDailyGiftScore;
+                return true;
+            });
+            if (done) {
+                r.nResult = 0;
+                text = "领取成功";
+            }
+            if (auto a = store.findById(request.dwUserID)) {
+                r.lScore = a->score;
+                r.lBankScore = a->bankScore;
+            }
+        }
+        putText(r.szText, sizeof(r.szText), text);
+        reply(s, c, TOOL_GET_PAY_GIFT_RESULT, bytesOf(r));
+    });
+
+    server.onUnhandled([](Server&, ConnectionId, const Packet& p) {
+        ENG_LOGW(kTag, "request %u/%u is not served", p.main, p.sub);
+    });
+}
+
+}  // namespace loopback
