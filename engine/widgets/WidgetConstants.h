@@ -8,9 +8,9 @@ namespace eng {
 inline constexpr int kMenuTouchPriority = -128;
 // Scroll and table views and edit boxes take touches at the default level.
 inline constexpr int kDefaultWidgetTouchPriority = 0;
-// Scroll and table views let a touch they claim go on to the handlers after
-// them (a layer at the same level still sees it).
-inline constexpr bool kScrollViewSwallowsTouches = false;
+// Scroll and table views swallow the touches they claim: a layer at the same
+// level that registered earlier does not see them.
+inline constexpr bool kScrollViewSwallowsTouches = true;
 
 // A touch that moved no further than this from its start is a tap.
 inline constexpr float kTapSlop = 8.f;

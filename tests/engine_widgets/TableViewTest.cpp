@@ -228,7 +228,7 @@ TEST_F(TableViewTest, CellsRemovedBehindTheTablesBackAreSafe) {
     EXPECT_EQ(table->cellAtIndex(5)->getParent(), table->getContainer());
 }
 
-TEST_F(TableViewTest, ALayerAtTheSameLevelStillSeesTheTouch) {
+TEST_F(TableViewTest, TheTableSwallowsWhatItClaimsFromAnEarlierLayerAtItsLevel) {
     class Counter : public Layer {
     public:
         bool onTouchBegan(Touch*) override {
@@ -243,6 +243,9 @@ TEST_F(TableViewTest, ALayerAtTheSameLevelStillSeesTheTouch) {
     addTable(TableFillOrder::TopDown);
     engine().tap(Vec2(150, 150));
     EXPECT_EQ(source.touched, std::vector<int>{1});
+    EXPECT_EQ(layer->downs, 0);
+    // Outside the table the layer gets the touch.
+    engine().tap(Vec2(900, 600));
     EXPECT_EQ(layer->downs, 1);
 }
 
