@@ -22,7 +22,8 @@ std::string storedPath(const std::string& fileName) {
     return eng::Files::shared().writablePath() + fileName;
 }
 
-// The requester still wants the picture: someone besides the request holds it.
+// The requester still wants the picture: someone besides the pending record
+// holds it.
 bool stillWanted(const eng::Ref* ref) {
     return ref == nullptr || ref->getReferenceCount() > 1;
 }
@@ -181,7 +182,6 @@ bool CImageDownloader::SendHttpRequest(eng::Ref* target, SEL_ImageLoaded callbac
         return false;
     }
     m_fileName = fileName;
-    m_node = node;
     CImageNotificationCenter* center = CImageNotificationCenter::sharedImageNotificationCenter();
     const bool stored = eng::Files::shared().exists(storedPath(m_fileName));
     if (stored || !node) {

@@ -87,6 +87,5 @@ public:
 
 private:
     std::string m_notificationName;
-    eng::Retained<eng::Node> m_node;
     std::string m_fileName;
 };
