@@ -1,10 +1,10 @@
 #include "Widgets/SpriteButton.h"
 
+#include "Platform/GameSoundManager.h"
 #include "Widgets/ChatPanelCheck.h"
 #include "Widgets/UiKitDefs.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/TextureCache.h"
@@ -21,12 +21,12 @@ bool isVisibleRef(const eng::Ref* ref) {
     return node == nullptr || node->isVisible();
 }
 
-// The press sound (an effect, not while the chat panel is showing).
+// The press sound (the sound manager keeps it silent while the chat panel
+// is showing).
 void playPressSound() {
-    if (IsChatPanelShowing()) {
-        return;
-    }
-    eng::Audio::shared().playEffect(uikit::kButtonPressSound, false);
+    int effectId = 0;
+    GameSoundManager::GetSoundManager()->FishSoundManager(effectId, uikit::kButtonPressSound,
+                                                          SOUND_EFFECT_PLAY);
 }
 
 }  // namespace
