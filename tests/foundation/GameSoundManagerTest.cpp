@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChatCase{"OtherChildShowing", true, true, 11, SOUND_EFFECT_PLAY, true},
                       ChatCase{"LoopWhilePanelShows", true, true, uikit::kChatPanelTag,
                                SOUND_EFFECT_PLAY_LOOP, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SoundControl, VolumeStepsStayWithinRange) {
     sound().initSoundsVolume(0.5f, 0.95f);

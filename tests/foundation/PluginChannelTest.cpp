@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"CloseWithScene", 12, "", true, {}, 1, 0, nullptr, nullptr},
         ActionCase{"CloseWithoutScene", 12, "", false, {}, 0, 1, nullptr, nullptr},
         ActionCase{"Other", 4, "x", true, {}, 0, 0, nullptr, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ChannelWrappers, LogonResultMessageIsNotLogged) {
     Load();
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         AntiAddictionCase{"EntryWithoutQid", R"({"error_code":"0","content":{"ret":[{"status":1}]}})", 0},
         AntiAddictionCase{"NoArray", R"({"error_code":"0","content":{"ret":5}})", 0},
         AntiAddictionCase{"NotAnObject", R"([1,2])", 0}, AntiAddictionCase{"Broken", R"({"error_code":)", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ChannelWrappers, BrokenAntiAddictionReplyIsLogged) {
     Load();

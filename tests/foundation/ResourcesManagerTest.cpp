@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"PaddedOnTheRight",
                    "Animation padded",
                    {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}, {1, 1}, {2, 1}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ResourceCatalogue, DelayAndRestore) {
     eng::Animate* grid = GetResourcesManager()->getCCAnimate("Animation grid");

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"UnterminatedTag", "{cr/abc", 0, "{cr/abc", {3}},
         CountCase{"StrayClose", "ab}c", 0, "ab}c", {4}}, CountCase{"TagNameOnly", "x{cr", 0, "x{cr", {1}},
         CountCase{"EmptyText", "", 10, "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RichTextParse, ItemsCarryTheirColourThroughANestedBreak) {
     const std::vector<MarkupItem> items = CAnalysis::parse("go {cy/aaaa{h/}bb}{d/}{cr/}end");
@@ -136,14 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WideCase{
                           "TwoByteNotCounted", L"\u00e9\u00e9\u00e9", 1, "\xC3\xA9\xC3\xA9\xC3\xA9", {0}},
                       WideCase{"Tagged", L"{cr/ab}c", 0, "{cr/ab}c", {2, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 class RichTextLayout : public eng::test::EngineTest {
 protected:
     static AdvancedStringInfo Info() {
         AdvancedStringInfo info{};
         info.nWidth = 40;
-        std::strncpy(info.szFontName, "wqy-microhei.ttc", sizeof(info.szFontName));  // fills all 16 bytes
+        std::memcpy(info.szFontName, "wqy-microhei.ttc", sizeof(info.szFontName));  // all 16 bytes, no NUL
         info.nFontSize = 20;
         info.nParagraphGap = 10;
         info.nLineGap = 30;

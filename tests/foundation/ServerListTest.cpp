@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerFilter,
                                            FilterCase{"RestrictedTable", 100, 2, true, true},
                                            FilterCase{"RestrictedMatch", 100, 4, true, false},
                                            FilterCase{"RestrictedTimedMatch", 100, 256, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ServerList, EmptyArraysAndUpdates) {
     CServerListManager m;

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SendCapacity,
                                            CapacityCase{"HeaderOnlyFits", 18, 10, 0, true, 18},
                                            CapacityCase{"HeaderDoesNotFit", 17, 10, 0, false, 14},
                                            CapacityCase{"SizeNearTheWidthLimit", 60, 10, 65535, false, 14}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SendPacketHelper, NonZeroSizeWithoutDataIsRefused) {
     uint8_t buffer[16] = {};
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                                true},
                       WalkCase{
                           "ZeroKindItemReadsAsTheEnd", MakeRun({{0, 0}}, 0), {DESC_END}, {false}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RecvPacketHelper, HugeSizeFieldIsNotFollowed) {
     std::vector<uint8_t> run = {0xFF, 0xFF, 3, 0, 'x'};
@@ -214,6 +214,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DescribeText,
                                            TextCase{"UnterminatedFill", "abcdefgh", 8, "abcdefg"},
                                            TextCase{"ZeroSize", "", 8, ""},
                                            TextCase{"TerminatedInside", std::string("ab\0cd", 5), 8, "ab"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
