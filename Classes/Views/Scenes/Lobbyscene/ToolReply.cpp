@@ -8,6 +8,7 @@
 #include "Common/GlobalUnits.h"
 #include "Common/UtilexTools.h"
 #include "Common/XXTea.h"
+#include "Views/Scenes/Lobbyscene/LobbyWeb.h"
 #include "engine/base/Log.h"
 #include "engine/services/Settings.h"
 
@@ -151,7 +152,7 @@ void OnWebPayOrder(CToolChannelHost& host, const void* data, size_t size) {
     }
     auto& settings = eng::Settings::shared();
     const std::string url =
-        BuildWebPayUrl(settings.getString("PayServiceURL", "http://127.0.0.1:9080"),
+        BuildWebPayUrl(lobbyweb::PayServiceUrl(),
                        settings.getString(SETTINGS_KEY_WEB_PAY_KEY_PREFIX, WEB_PAY_KEY_PREFIX_DEFAULT),
                        settings.getString(SETTINGS_KEY_WEB_PAY_APP_WORD, WEB_PAY_APP_WORD_DEFAULT),
                        r.szOrderID, sizeof(r.szOrderID), g_GlobalUnits.m_dwGameID, random);

@@ -1,0 +1,165 @@
+#include "Views/Scenes/Lobbyscene/LobbyRules.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace lobbyrules {
+namespace {
+constexpr float kScoreFitWidth = 115.f;
+constexpr float kScoreCharWidth = 15.f;
+constexpr int kFocusGroup = 3;
+constexpr int kFocusLastIndex = 5;
+}  // namespace
+
+int QuickStartIndex(const std::vector<RoomChoice>& rooms, int32_t score, bool loggedOn) {
+    if (!loggedOn) {
+        return -1;
+    }
+    for (int i = static_cast<int>(rooms.size()) - 1; i >= 0; --i) {
+        const RoomChoice& room = rooms[static_cast<size_t>(i)];
+        if (room.wServerType == SERVER_TYPE_TABLE && room.lMinEnterScore < score) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool MayEnterRoom(const RoomChoice& room, int32_t score, bool loggedOn) {
+    if (!loggedOn || room.wServerType != SERVER_TYPE_TABLE || room.lMinEnterScore <= 0) {
+        return true;
+    }
+    return score >= room.lMinEnterScore;
+}
+
+float ScoreLabelScale(size_t length) {
+    const float width = kScoreCharWidth * static_cast<float>(length);
+    return width > kScoreFitWidth ? kScoreFitWidth / width : 1.f;
+}
+
+int PageCount(int rooms) {
+    return rooms <= 0 ? 1 : (rooms - 1) / ROOMS_PER_PAGE + 1;
+}
+
+float CardX(int index, float pageWidth) {
+    const int column = index % ROOMS_PER_PAGE;
+    const int page = index / ROOMS_PER_PAGE;
+    return static_cast<float>(column) * pageWidth / ROOMS_PER_PAGE + pageWidth / 10.f +
+           static_cast<float>(page) * pageWidth;
+}
+
+Release ClassifyRelease(float dx, float dy) {
+    if (std::fabs(dx) < TAP_LIMIT && std::fabs(dy) < TAP_LIMIT) {
+        return Release::Tap;
+    }
+    if (std::fabs(dx) > SWIPE_LIMIT) {
+        return Release::Swipe;
+    }
+    return Release::SnapBack;
+}
+
+int StepPage(int page, int pages, float dx) {
+    if (dx < 0) {
+        ++page;
+    } else if (dx > 0) {
+        --page;
+    }
+    if (page > pages - 1) {
+        page = pages - 1;
+    }
+    if (page < 0) {
+        page = 0;
+    }
+    return page;
+}
+
+int FocusPaging(int last, int index) {
+    if (index > kFocusLastIndex || last < 0) {
+        return 0;
+    }
+    const int from = last / kFocusGroup;
+    const int to = index / kFocusGroup;
+    return to > from ? 1 : (to < from ? -1 : 0);
+}
+
+bool ParseMessageCount(std::string_view body, long* count) {
+    size_t i = 0;
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\r' || body[i] == '\n' || body[i] == '\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < body.size() && (body[i] == '-' || body[i] == '+')) {
+        negative = body[i] == '-';
+        ++i;
+    }
+    const size_t digitsStart = i;
+    long value = 0;
+    while (i < body.size() && body[i] >= '0' && body[i] <= '9') {
+        if (value > 100000000L) {
+            return false;
+        }
+        value = value * 10 + (body[i] - '0');
+        ++i;
+    }
+    if (i == digitsStart) {
+        return false;
+    }
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\r' || body[i] == '\n' || body[i] == '\t')) {
+        ++i;
+    }
+    if (i != body.size()) {
+        return false;
+    }
+    *count = negative ? -value : value;
+    return true;
+}
+
+bool ParseAdvertList(std::string_view body, std::vector<tagGameAdInfo>* adverts, std::string* error) {
+    rapidjson::Document doc;
+    doc.Parse(body.data(), body.size());
+    if (doc.HasParseError()) {
+        *error = rapidjson::GetParseError_En(doc.GetParseError());
+        return false;
+    }
+    if (!doc.IsObject()) {
+        *error = "not an object";
+        return false;
+    }
+    const auto count = doc.FindMember("ResultCount");
+    if (count == doc.MemberEnd() || !count->value.IsInt()) {
+        *error = "no integer ResultCount";
+        return false;
+    }
+    if (count->value.GetInt() <= 0) {
+        return true;
+    }
+    const auto result = doc.FindMember("Result");
+    if (result == doc.MemberEnd() || !result->value.IsArray()) {
+        *error = "no array Result";
+        return false;
+    }
+    for (const auto& element : result->value.GetArray()) {
+        if (!element.IsObject()) {
+            continue;
+        }
+        const auto id = element.FindMember("ID");
+        const auto url = element.FindMember("ImageUrl");
+        if (id == element.MemberEnd() || url == element.MemberEnd() || !id->value.IsInt() ||
+            !url->value.IsString()) {
+            continue;
+        }
+        tagGameAdInfo advert;
+        std::memset(&advert, 0, sizeof(advert));
+        advert.cbShown = 0;
+        advert.dwAdID = static_cast<uint32_t>(id->value.GetInt());
+        const size_t length = url->value.GetStringLength();
+        std::memcpy(advert.szImageUrl, url->value.GetString(),
+                    length < sizeof(advert.szImageUrl) ? length : sizeof(advert.szImageUrl) - 1);
+        adverts->push_back(advert);
+    }
+    return true;
+}
+
+}  // namespace lobbyrules
