@@ -58,8 +58,10 @@ protected:
         GetResourcesManager()->reloadCatalogue("catalogue.plist");
     }
     void TearDown() override {
-        GetResourcesManager()->reloadCatalogue(RESOURCE_CATALOGUE_FILE);
         EngineTest::TearDown();
+        // Back to the shipped catalogue, now that the build's resources are
+        // the root again.
+        GetResourcesManager()->reloadCatalogue(RESOURCE_CATALOGUE_FILE);
     }
     void Sheet(const std::string& name, int width, int height) {
         eng::Image* image = eng::Image::create();
