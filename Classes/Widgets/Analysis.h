@@ -30,7 +30,7 @@ struct AdvancedStringInfo {
     eng::Vec2 position;  // of the text layer within the target node
 };
 
-// One piece of parsed markup: a run of text in a colour, or an empty tag.
+// One item of parsed markup: a run of text in a colour, or an empty tag.
 struct MarkupItem {
     std::string text;
     std::string name;   // colour tag of the run ("" for plain), or the empty tag's name
