@@ -1,4 +1,5 @@
 // hall_tool_server [port] [data folder]: the loopback tool server.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

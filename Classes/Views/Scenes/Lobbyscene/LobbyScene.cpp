@@ -977,9 +977,10 @@ void CLobbyScene::RequestConnectToolServer() {
     // One connection at a time: an open one is closed first, so that no
     // earlier link can report into this lobby or end the new exchange.
     if (m_pToolSocket != nullptr) {
-        m_pToolSocket->Close();
-        m_pToolSocket->release();
+        // Close() lets go of the lobby's reference.
+        CTcpSocket* socket = m_pToolSocket;
         m_pToolSocket = nullptr;
+        socket->Close();
     }
     ShowWaiting(TOOL_TEXT_CONNECTING);
     std::string host;
@@ -1007,7 +1008,6 @@ void CLobbyScene::DestroyToolSocket(bool clearNotice) {
         CTcpSocket* socket = m_pToolSocket;
         m_pToolSocket = nullptr;
         socket->Close();
-        socket->release();
     }
     m_ToolRequest.Clear();
 }

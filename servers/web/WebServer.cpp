@@ -1,0 +1,233 @@
+#include "servers/web/WebServer.h"
+
+#include <httplib.h>
+
+#include <cstdlib>
+#include <atomic>
+#include <sstream>
+
+#include "Common/UtilexTools.h"
+#include "engine/base/Log.h"
+
+namespace loopback {
+namespace {
+
+constexpr const char* kTag = "web-server";
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+// A JSON string literal.
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof(buffer), "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Result(int code, const std::string& message, const std::string& listJson) {
+    return "{\"ResultCode\":" + std::to_string(code) + ",\"ResultMsg\":" + Quote(message) +
+           ",\"ResultList\":" + listJson + "}";
+}
+
+struct Product {
+    int id;
+    double amount;
+    int beans;
+    int displayIndex;
+    int cardType;
+    int memberDay;
+    int memberOrder;
+    const char* name;
+};
+constexpr Product kProducts[] = {
+    {13, 5.00, 150000, 1, 2, 0, 0, "15万秋豆"},    {14, 10.00, 300000, 2, 2, 0, 0, "30万秋豆"},
+    {15, 15.00, 450000, 3, 2, 30, 1, "45万秋豆"},  {16, 30.00, 900000, 4, 2, 7, 4, "90万秋豆"},
+    {17, 50.00, 1500000, 5, 2, 0, 0, "150万秋豆"}, {18, 100.00, 3000000, 6, 2, 30, 4, "300万秋豆"},
+};
+
+uint32_t UintValue(const std::string& body, const std::string& key) {
+    return static_cast<uint32_t>(std::strtoul(FormValue(body, key).c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+std::string FormValue(const std::string& body, const std::string& key) {
+    size_t at = 0;
+    while (at <= body.size()) {
+        size_t end = body.find('&', at);
+        if (end == std::string::npos) {
+            end = body.size();
+        }
+        const std::string pair = body.substr(at, end - at);
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos && pair.compare(0, eq, key) == 0 && eq == key.size()) {
+            return CUtilexTools::UrlDecode(pair.substr(eq + 1));
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+WebServer::WebServer(AccountStore& store) : m_store(store), m_http(std::make_unique<httplib::Server>()) {
+    installRoutes();
+}
+
+WebServer::~WebServer() {
+    stop();
+}
+
+bool WebServer::start(uint16_t port) {
+    if (m_thread.joinable()) {
+        return false;
+    }
+    if (port == 0) {
+        const int bound = m_http->bind_to_any_port("127.0.0.1");
+        if (bound <= 0) {
+            return false;
+        }
+        m_port = static_cast<uint16_t>(bound);
+    } else {
+        if (!m_http->bind_to_port("127.0.0.1", port)) {
+            return false;
+        }
+        m_port = port;
+    }
+    m_thread = std::thread([this] { m_http->listen_after_bind(); });
+    return true;
+}
+
+void WebServer::stop() {
+    if (m_thread.joinable()) {
+        m_http->stop();
+        m_thread.join();
+    }
+}
+
+std::string WebServer::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+void WebServer::installRoutes() {
+    httplib::Server& http = *m_http;
+    AccountStore& store = m_store;
+
+    // ---- User service -------------------------------------------------------
+    http.Get("/QiuMsg/GetMsgCount",
+             [](const httplib::Request&, httplib::Response& res) { res.set_content("0", "text/plain"); });
+    http.Post("/UserAPi/MobileLoginAdList", [this](const httplib::Request& req, httplib::Response& res) {
+        if (FormValue(req.body, "KindID") != "100") {
+            res.set_content("{\"ResultCount\":0,\"Result\":[]}", kJson);
+            return;
+        }
+        res.set_content("{\"ResultCount\":1,\"Result\":[{\"ID\":1,\"ImageUrl\":" +
+                            Quote(baseUrl() + "/Content/images/ad1.png") + "}]}",
+                        kJson);
+    });
+    http.Post("/Server/GetGameKindVersion", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"ResultCode\":0,\"Result\":{\"MaxVersion\":5}}", kJson);
+    });
+    http.Post("/UserAPi/MobileExchangeRecord", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            "{\"ResultCount\":1,\"Result\":[{\"ID\":1,\"UserID\":1001,\"Accounts\":\"player\",\"GoodID\":1,"
+            "\"GoodName\":\"一万金币\"}]}",
+            kJson);
+    });
+    http.Post("/UserAPi/CheckUserSendMsgRight", [&store](const httplib::Request& req,
+                                                         httplib::Response& res) {
+        const bool known = store.findById(UintValue(req.body, "UserID")).has_value();
+        res.set_content(
+            known ? "{\"ReturnValue\":0}" : "{\"ReturnValue\":1,\"ResultDescribe\":\"用户不存在\"}", kJson);
+    });
+    http.Post("/UserApi/PhoneBindSendCode", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string phone = FormValue(req.body, "phoneNo");
+        if (phone.size() != 11) {
+            res.set_content("{\"ResultCode\":1,\"ResultMsg\":\"手机号码格式错误\"}", kJson);
+            return;
+        }
+        res.set_content("{\"ResultCode\":0,\"ResultMsg\":\"验证码已发送\",\"SmsID\":\"sms-" + phone + "\"}",
+                        kJson);
+    });
+    http.Post("/UserApi/UserBindMobile", [](const httplib::Request& req, httplib::Response& res) {
+        const bool ok = FormValue(req.body, "smsToken") == "sms-" + FormValue(req.body, "phoneNo") &&
+                        !FormValue(req.body, "validateCode").empty();
+        res.set_content(ok ? "{\"ResultCode\":0,\"ResultMsg\":\"绑定成功\",\"PhoneNo\":" +
+                                 Quote(FormValue(req.body, "phoneNo")) + "}"
+                           : std::string("{\"ResultCode\":1,\"ResultMsg\":\"验证码错误\"}"),
+                        kJson);
+    });
+    http.Post("/UserApi/GetUserBindMobile", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"ResultCode\":0,\"ResultMsg\":\"\",\"BindState\":0,\"PhoneNo\":\"\"}", kJson);
+    });
+
+    // ---- Pay service ------------------------------------------------------------
+    http.Post("/MobileRequestProcess.ashx", [](const httplib::Request& req, httplib::Response& res) {
+        const std::string method = FormValue(req.body, "m");
+        if (method == "GetPayProduct") {
+            std::ostringstream rows;
+            rows << '[';
+            bool first = true;
+            for (const Product& p : kProducts) {
+                rows << (first ? "" : ",") << "{\"ID\":" << p.id << ",\"Amount\":" << p.amount
+                     << ",\"BeanScore\":" << p.beans << ",\"DisplayIndex\":" << p.displayIndex
+                     << ",\"GameCardType\":" << p.cardType << ",\"MemberDay\":" << p.memberDay
+                     << ",\"MemberOrder\":" << p.memberOrder << ",\"ProductName\":" << Quote(p.name)
+                     << ",\"CardDescription\":" << Quote(p.name) << '}';
+                first = false;
+            }
+            rows << ']';
+            res.set_content(Result(0, "成功", rows.str()), kJson);
+        } else if (method == "GetAllPayType") {
+            res.set_content(
+                Result(0, "成功",
+                       "[{\"ID\":1,\"PayTypeName\":\"支付宝\"},{\"ID\":2,\"PayTypeName\":\"微信支付\"}]"),
+                kJson);
+        } else if (method == "GetPayRecord") {
+            res.set_content(Result(0, "成功", "[]"), kJson);
+        } else {
+            res.set_content(Result(1, "无效的请求", "[]"), kJson);
+        }
+    });
+    http.Post("/AnySDK/AnyOrder.aspx", [&store](const httplib::Request& req, httplib::Response& res) {
+        const uint32_t user = UintValue(req.body, "UserID");
+        if (!store.findById(user)) {
+            res.set_content(Result(1, "用户不存在", "[]"), kJson);
+            return;
+        }
+        static std::atomic<uint32_t> s_order{1};
+        const std::string order = "HX" + std::to_string(user) + "-" + std::to_string(s_order++);
+        res.set_content(
+            Result(0, "成功",
+                   "[{\"OrderNumber\":" + Quote(order) + ",\"UserID\":" + Quote(std::to_string(user)) + "}]"),
+            kJson);
+    });
+    http.Post("/AnySDK/FirstRechargeByUserID.aspx", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(Result(0, "成功", "[{\"FirstRecharge\":0}]"), kJson);
+    });
+    http.Get("/MobilePay.aspx", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<html><body>pay</body></html>", "text/html; charset=utf-8");
+    });
+    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        // The path only: queries and bodies may carry digests.
+        ENG_LOGI(kTag, "%s %s -> %d", req.method.c_str(), req.path.c_str(), res.status);
+    });
+}
+
+}  // namespace loopback

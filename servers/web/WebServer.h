@@ -1,0 +1,47 @@
+// The loopback web services: one HTTP server standing in for both the pay
+// service and the user service (their base addresses may point at the same
+// server). Every path the client calls answers UTF-8 JSON, or a bare number
+// for the message count. Account data come from the shared account store.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "servers/common/AccountStore.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace loopback {
+
+inline constexpr uint16_t kWebPort = 9080;
+
+class WebServer {
+public:
+    explicit WebServer(AccountStore& store);
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    // Listens on 127.0.0.1:port (0 = ephemeral) on a thread of its own.
+    bool start(uint16_t port);
+    void stop();
+    uint16_t port() const { return m_port; }
+    std::string baseUrl() const;
+
+private:
+    void installRoutes();
+
+    AccountStore& m_store;
+    std::unique_ptr<httplib::Server> m_http;
+    std::thread m_thread;
+    uint16_t m_port = 0;
+};
+
+// The value of one key of a key=value&... body (or query), "" when absent.
+std::string FormValue(const std::string& body, const std::string& key);
+
+}  // namespace loopback
