@@ -23,13 +23,12 @@ T* make(Args&&... args) {
     return makeAutoreleased<T>(std::forward<Args>(args)...);
 }
 
-uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
-    const float v = static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * t;
+uint8_t clampByte(float v) {
     return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-uint8_t clampByte(float v) {
-    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
+    return clampByte(static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * t);
 }
 
 void setRotations(Node* node, float x, float y) {
@@ -508,6 +507,28 @@ Action* DelayTime::reverse() const {
     return DelayTime::create(m_duration);
 }
 
+// ---- Containers -------------------------------------------------------------
+
+void ActionContainer::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_clock = 0.0;
+    m_leftover = 0.0;
+}
+
+void ActionContainer::step(float dt) {
+    m_elapsed += dt;
+    advance(dt);
+}
+
+void ActionContainer::update(float t) {
+    if (t >= 1.0f) {
+        advance(std::max(0.0, static_cast<double>(m_duration) - m_clock) + kFinishMargin);
+        m_leftover = 0.0;
+        return;
+    }
+    advance(static_cast<double>(t) * m_duration - m_clock);
+}
+
 // ---- Sequence ---------------------------------------------------------------
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
@@ -540,11 +561,9 @@ bool Sequence::isDone() const {
 }
 
 void Sequence::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    ActionContainer::startWithTarget(target);
     m_index = 0;
     m_currentStarted = false;
-    m_clock = 0.0;
-    m_leftover = 0.0;
 }
 
 void Sequence::stop() {
@@ -553,20 +572,6 @@ void Sequence::stop() {
         m_actions[m_index]->stop();
     }
     ActionInterval::stop();
-}
-
-void Sequence::step(float dt) {
-    m_elapsed += dt;
-    advance(dt);
-}
-
-void Sequence::update(float t) {
-    if (t >= 1.0f) {
-        advance(std::max(0.0, static_cast<double>(m_duration) - m_clock) + kFinishMargin);
-        m_leftover = 0.0;
-        return;
-    }
-    advance(static_cast<double>(t) * m_duration - m_clock);
 }
 
 void Sequence::advance(double dt) {
@@ -636,9 +641,7 @@ bool Spawn::isDone() const {
 }
 
 void Spawn::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    m_clock = 0.0;
-    m_leftover = 0.0;
+    ActionContainer::startWithTarget(target);
     for (size_t i = 0; i < m_actions.size(); ++i) {
         m_running[i] = true;
         m_actions[i]->startWithTarget(target);
@@ -653,20 +656,6 @@ void Spawn::stop() {
         }
     }
     ActionInterval::stop();
-}
-
-void Spawn::step(float dt) {
-    m_elapsed += dt;
-    advance(dt);
-}
-
-void Spawn::update(float t) {
-    if (t >= 1.0f) {
-        advance(std::max(0.0, static_cast<double>(m_duration) - m_clock) + kFinishMargin);
-        m_leftover = 0.0;
-        return;
-    }
-    advance(static_cast<double>(t) * m_duration - m_clock);
 }
 
 void Spawn::advance(double dt) {
@@ -727,10 +716,8 @@ bool Repeat::isDone() const {
 }
 
 void Repeat::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    ActionContainer::startWithTarget(target);
     m_done = 0;
-    m_clock = 0.0;
-    m_leftover = 0.0;
     m_innerRunning = m_times > 0;
     if (m_innerRunning) {
         m_inner->startWithTarget(target);
@@ -743,20 +730,6 @@ void Repeat::stop() {
         m_inner->stop();
     }
     ActionInterval::stop();
-}
-
-void Repeat::step(float dt) {
-    m_elapsed += dt;
-    advance(dt);
-}
-
-void Repeat::update(float t) {
-    if (t >= 1.0f) {
-        advance(std::max(0.0, static_cast<double>(m_duration) - m_clock) + kFinishMargin);
-        m_leftover = 0.0;
-        return;
-    }
-    advance(static_cast<double>(t) * m_duration - m_clock);
 }
 
 void Repeat::advance(double dt) {

@@ -229,9 +229,29 @@ public:
     Action* reverse() const override;
 };
 
+// The common part of the containers (sequence, spawn, repeat): a step and an
+// eased update both come down to advancing the container's own clock.
+class ActionContainer : public ActionInterval {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    // Advances to t × duration (used when wrapped in an ease).
+    void update(float t) override;
+    double leftover() const override { return m_leftover; }
+
+protected:
+    ActionContainer() = default;
+
+    // Runs the contained actions on by dt seconds (negative counts as 0).
+    virtual void advance(double dt) = 0;
+
+    double m_clock = 0.0;
+    double m_leftover = 0.0;
+};
+
 // Runs its actions one after the other. An action ending within a step hands
 // the rest of that step to the next one, which starts in the same frame.
-class Sequence : public ActionInterval {
+class Sequence : public ActionContainer {
 public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
@@ -241,24 +261,18 @@ public:
     bool isDone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void step(float dt) override;
-    // Advances to t × duration (used when wrapped in an ease).
-    void update(float t) override;
-    double leftover() const override { return m_leftover; }
     Action* reverse() const override;
 
 private:
-    void advance(double dt);
+    void advance(double dt) override;
 
     std::vector<FiniteTimeAction*> m_actions;  // retained
     size_t m_index = 0;
     bool m_currentStarted = false;
-    double m_clock = 0.0;
-    double m_leftover = 0.0;
 };
 
 // Runs its actions together; done when the longest is done.
-class Spawn : public ActionInterval {
+class Spawn : public ActionContainer {
 public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
@@ -268,22 +282,17 @@ public:
     bool isDone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void step(float dt) override;
-    void update(float t) override;
-    double leftover() const override { return m_leftover; }
     Action* reverse() const override;
 
 private:
-    void advance(double dt);
+    void advance(double dt) override;
 
     std::vector<FiniteTimeAction*> m_actions;  // retained
     std::vector<bool> m_running;
-    double m_clock = 0.0;
-    double m_leftover = 0.0;
 };
 
 // Runs an action `times` times; each run restarts it and hands on the leftover.
-class Repeat : public ActionInterval {
+class Repeat : public ActionContainer {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     bool init(FiniteTimeAction* action, unsigned times);
@@ -292,21 +301,16 @@ public:
     bool isDone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void step(float dt) override;
-    void update(float t) override;
-    double leftover() const override { return m_leftover; }
     Action* reverse() const override;
     FiniteTimeAction* getInnerAction() const { return m_inner; }
 
 private:
-    void advance(double dt);
+    void advance(double dt) override;
 
     FiniteTimeAction* m_inner = nullptr;  // retained
     unsigned m_times = 0;
     unsigned m_done = 0;
     bool m_innerRunning = false;
-    double m_clock = 0.0;
-    double m_leftover = 0.0;
 };
 
 // Runs an interval action again and again, restarting it with the leftover of
