@@ -8,6 +8,7 @@
 #include "Common/GlobalUnits.h"
 #include "Common/ServerListManager.h"
 #include "Common/StaticData.h"
+#include "Platform/PluginChannel.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Views/Scenes/Logonscene/LogonLayer.h"
 #include "Views/Scenes/Logonscene/LogonRules.h"
@@ -454,8 +455,12 @@ void LogonScene::onRequestLogon(Logon_Type type) {
         }
         case LOGON_TYPE_CHANNEL: {
             ShowNotice(NOTICE_WAITING, kTextChannelLogon);
-            const CMD_GP_RequestChannelLogon request = logonrules::MakeChannelLogon(
-                m_szLogonPassword, "", "", m_szLogonNickName, m_szLogonFaceURL, serial, info);
+            PluginChannel* channel = PluginChannel::getInstance();
+            const std::string channelID = channel != nullptr ? channel->getChannelId() : std::string();
+            const std::string userID = channel != nullptr ? channel->getUserId() : std::string();
+            const CMD_GP_RequestChannelLogon request =
+                logonrules::MakeChannelLogon(m_szLogonPassword, channelID.c_str(), userID.c_str(),
+                                             m_szLogonNickName, m_szLogonFaceURL, serial, info);
             if (m_pLogonSocket != nullptr) {
                 m_pLogonSocket->SendSocketData(LOGON_MAIN_REQUEST, LOGON_REQUEST_CHANNEL, &request,
                                                sizeof(request));
@@ -626,7 +631,11 @@ void LogonScene::OnLogonFinish() {
 
     tagQuitRoomInfo info{};
     info.nMsgType = MSG_TYPE_FIRST_ENTRY;
-    ENG_LOGI(kTag, "logon finished: push alias %u, tags game, vexa", g_GlobalUnits.m_dwGameID);
+    ENG_LOGI(kTag, "logon finished: user %d", g_GlobalUnits.m_dwUserID);
+    if (Push* push = Push::getInstance()) {
+        push->setAlias();
+        push->setTags();
+    }
     if (eng::Scene* lobby = CLobbyScene::scene(info)) {
         eng::Director::shared().replaceScene(lobby);
     }
