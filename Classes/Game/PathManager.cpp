@@ -53,32 +53,24 @@ public:
         }
         return false;
     }
-    bool Int(int* v) {
-        SkipSpace();
-        if (m_p < m_end && *m_p == '+') {
-            ++m_p;
-        }
-        auto [next, ec] = std::from_chars(m_p, m_end, *v);
-        if (ec != std::errc()) {
-            return false;
-        }
-        m_p = next;
-        return true;
-    }
-    bool Float(float* v) {
-        SkipSpace();
-        if (m_p < m_end && *m_p == '+') {
-            ++m_p;
-        }
-        auto [next, ec] = std::from_chars(m_p, m_end, *v);
-        if (ec != std::errc()) {
-            return false;
-        }
-        m_p = next;
-        return true;
-    }
+    bool Int(int* v) { return Number(v); }
+    bool Float(float* v) { return Number(v); }
 
 private:
+    // After SkipSpace's blanks, one '+' may stand before the number.
+    template <class T>
+    bool Number(T* v) {
+        SkipSpace();
+        if (m_p < m_end && *m_p == '+') {
+            ++m_p;
+        }
+        auto [next, ec] = std::from_chars(m_p, m_end, *v);
+        if (ec != std::errc()) {
+            return false;
+        }
+        m_p = next;
+        return true;
+    }
     void SkipSpace() {
         while (m_p < m_end && (*m_p == '\t' || *m_p == '\r' || *m_p == '\v' || *m_p == '\f')) {
             ++m_p;
