@@ -9,6 +9,7 @@
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/DrawContext.h"
 
 namespace eng {
 
@@ -535,6 +536,21 @@ void Node::visit(DrawContext& ctx, const AffineTransform& parentWorld) {
     for (; i < m_children.size(); ++i) {
         m_children[i]->visit(ctx, world);
     }
+}
+
+void Node::drawTexturePiece(DrawContext& ctx, const AffineTransform& world, const Texture* texture,
+                            const Rect& source, const Size& size, const Vec2& origin) const {
+    AffineTransform offset = AffineTransform::identity();
+    offset.tx = origin.x;
+    offset.ty = origin.y;
+    TextureQuad quad;
+    quad.texture = texture;
+    quad.source = source;
+    quad.size = size;
+    quad.world = world.concat(offset);
+    quad.tint = getColor();
+    quad.opacity = getDisplayedOpacity();
+    ctx.drawTexture(quad);
 }
 
 }  // namespace eng

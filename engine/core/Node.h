@@ -18,6 +18,7 @@ namespace eng {
 
 class Action;
 class DrawContext;
+class Texture;
 class Touch;
 
 class Node : public Ref {
@@ -203,6 +204,12 @@ public:
 
 protected:
     ~Node() override;
+
+    // For draw(): the `source` rectangle of `texture` over a quad of `size`
+    // whose bottom-left corner stands at `origin` of this node's space, tinted
+    // with the node's colour and its displayed opacity.
+    void drawTexturePiece(DrawContext& ctx, const AffineTransform& world, const Texture* texture,
+                          const Rect& source, const Size& size, const Vec2& origin) const;
 
 private:
     void insertChild(Node* child, int zOrder);

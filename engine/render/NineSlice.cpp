@@ -144,17 +144,8 @@ void NineSlice::draw(DrawContext& ctx, const AffineTransform& world) {
         if (piece.dest.size.width <= 0.f || piece.dest.size.height <= 0.f) {
             continue;
         }
-        AffineTransform at = AffineTransform::identity();
-        at.tx = piece.dest.getMinX();
-        at.ty = piece.dest.getMinY();
-        TextureQuad quad;
-        quad.texture = m_texture.get();
-        quad.source = piece.source;
-        quad.size = piece.dest.size;
-        quad.world = world.concat(at);
-        quad.tint = getColor();
-        quad.opacity = getDisplayedOpacity();
-        ctx.drawTexture(quad);
+        drawTexturePiece(ctx, world, m_texture.get(), piece.source, piece.dest.size,
+                         Vec2(piece.dest.getMinX(), piece.dest.getMinY()));
     }
 }
 

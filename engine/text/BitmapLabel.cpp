@@ -119,17 +119,8 @@ void BitmapLabel::draw(DrawContext& ctx, const AffineTransform& world) {
                 continue;
             const text::BitmapGlyph& g = found->second;
             if (g.source.size.width > 0 && g.source.size.height > 0) {
-                AffineTransform offset;
-                offset.tx = pen + float(g.xOffset);
-                offset.ty = lineTop - float(g.yOffset) - g.source.size.height;
-                TextureQuad quad;
-                quad.texture = m_page.get();
-                quad.source = g.source;
-                quad.size = g.source.size;
-                quad.world = world.concat(offset);
-                quad.tint = getColor();
-                quad.opacity = getDisplayedOpacity();
-                ctx.drawTexture(quad);
+                const Vec2 origin(pen + float(g.xOffset), lineTop - float(g.yOffset) - g.source.size.height);
+                drawTexturePiece(ctx, world, m_page.get(), g.source, g.source.size, origin);
             }
             pen += float(g.advance);
         }

@@ -97,16 +97,8 @@ void CharMapLabel::draw(DrawContext& ctx, const AffineTransform& world) {
             warnOutside(m_chars[i]);
             continue;
         }
-        TextureQuad quad;
-        quad.texture = m_texture.get();
-        quad.source = source;
-        quad.size = Size(float(m_cellWidth), float(m_cellHeight));
-        AffineTransform offset;
-        offset.tx = float(i) * float(m_cellWidth);
-        quad.world = world.concat(offset);
-        quad.tint = getColor();
-        quad.opacity = getDisplayedOpacity();
-        ctx.drawTexture(quad);
+        drawTexturePiece(ctx, world, m_texture.get(), source, Size(float(m_cellWidth), float(m_cellHeight)),
+                         Vec2(float(i) * float(m_cellWidth), 0.f));
     }
 }
 
