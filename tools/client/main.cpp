@@ -1,0 +1,105 @@
+// hall_client: the hall's client on the desktop. It runs against whatever
+// config_data.plist names.
+//
+//   hall_client [--headless] [--size WxH] [--frames N] [--screenshot FILE]
+//               [--resources DIR] [--writable DIR]
+//               [--script FILE] [--screenshot-dir DIR]
+//
+// --script plays a file of player steps (see Platform/ScriptPlayer.h) and
+// ends the run with 0 when every step passed, 1 otherwise.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/AppEntry.h"
+#include "Platform/ScriptPlayer.h"
+#include "engine/base/Ref.h"
+#include "engine/services/Files.h"
+#include "platform/desktop/Desktop.h"
+
+namespace {
+
+struct ClientOptions {
+    std::string resources;
+    std::string writable;
+    std::string script;
+    std::string screenshotDir;
+};
+
+int Usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s [--headless] [--size WxH] [--frames N] [--screenshot FILE] [--resources DIR]\n"
+                 "          [--writable DIR] [--script FILE] [--screenshot-dir DIR]\n",
+                 program);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ClientOptions client;
+    std::vector<char*> desktopArgs{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--resources" && hasValue) {
+            client.resources = argv[++i];
+        } else if (arg == "--writable" && hasValue) {
+            client.writable = argv[++i];
+        } else if (arg == "--script" && hasValue) {
+            client.script = argv[++i];
+        } else if (arg == "--screenshot-dir" && hasValue) {
+            // Absolute: a relative name would land in the writable folder.
+            std::error_code error;
+            client.screenshotDir = std::filesystem::absolute(argv[++i], error).string();
+        } else {
+            desktopArgs.push_back(argv[i]);
+        }
+    }
+    const std::optional<platform::DesktopOptions> desktop =
+        platform::parseDesktopOptions(static_cast<int>(desktopArgs.size()), desktopArgs.data());
+    if (!desktop) {
+        return Usage(argv[0]);
+    }
+    if (!client.resources.empty()) {
+        eng::Files::shared().setResourceRoot(client.resources);
+    }
+    if (!client.writable.empty()) {
+        eng::Files::shared().setWritablePath(client.writable);
+    }
+
+    std::vector<ScriptPlayer::Step> steps;
+    if (!client.script.empty()) {
+        std::ifstream in(client.script);
+        if (!in) {
+            std::fprintf(stderr, "cannot read the script %s\n", client.script.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!ScriptPlayer::Parse(text.str(), &steps, &error)) {
+            std::fprintf(stderr, "%s: %s\n", client.script.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
+    platform::HostEntries entries = ClientHostEntries();
+    eng::RefPtr<ScriptPlayer> player;
+    if (!client.script.empty()) {
+        const auto init = entries.rendererInit;
+        entries.rendererInit = [init, &player, &steps, &client](int width, int height) {
+            init(width, height);
+            player = eng::RefPtr<ScriptPlayer>(new ScriptPlayer(steps, client.screenshotDir));
+            player->release();  // the RefPtr holds the one reference
+            player->start();
+        };
+    }
+    const int code = platform::runDesktop(*desktop, entries);
+    player.reset();
+    ClientShutdown();
+    return code;
+}
