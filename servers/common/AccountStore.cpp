@@ -94,10 +94,10 @@ bool AccountStore::load() {
 }
 
 bool AccountStore::loadLocked() const {
-    m_accounts.clear();
     if (m_path.empty()) {
-        return true;
+        return true;  // memory only: the records are all there are
     }
+    m_accounts.clear();
     std::ifstream in(m_path);
     if (!in) {
         return true;

@@ -71,3 +71,18 @@ TEST_F(AccountStoreTest, ABrokenLineIsSkippedAndUserIdsStayUnique) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AccountStoreMemory, AMemoryStoreKeepsItsRecordsAcrossOperations) {
+    loopback::AccountStore store("");
+    const auto a = store.create({});
+    EXPECT_TRUE(store.findById(a.userId).has_value());
+    EXPECT_TRUE(store.update(a.userId, [](loopback::Account& x) {
+        x.tickets = 3;
+        return true;
+    }));
+    EXPECT_EQ(store.findById(a.userId)->tickets, 3);
+}
+
+}  // namespace

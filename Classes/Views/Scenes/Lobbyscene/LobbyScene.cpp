@@ -1013,11 +1013,13 @@ void CLobbyScene::DestroyToolSocket(bool clearNotice) {
 }
 
 bool CLobbyScene::OnSocketRead(CMD_Command command, void* data, unsigned short size) {
+    ENG_LOGI(kTag, "tool reply %u/%u, %u bytes", command.wMainCmdID, command.wSubCmdID, size);
     HandleToolReply(*this, command.wMainCmdID, command.wSubCmdID, data, size);
     return true;
 }
 
 void CLobbyScene::OnSocketConnectState(CSocketStatus status) {
+    ENG_LOGI(kTag, "tool link state %d", static_cast<int>(status));
     switch (status) {
         case SOCKET_CONNECTED:
             SendToolSocketData();

@@ -1,0 +1,276 @@
+// The lobby's tool channel end to end against the loopback tool server in
+// this process: each live request reaches the server as the connection's
+// first packet, its replies land in the client state and the waiting
+// dialogs, and the link ends where it should.
+#include <cstring>
+
+#include "LobbyTestSupport.h"
+#include "servers/common/AccountStore.h"
+#include "servers/tool/ToolServer.h"
+
+namespace {
+
+using lobbytest::Opened;
+
+constexpr const char* kDigest = "e10adc3949ba59abbe56e057f20f883e";  // the guest bank password's digest
+
+class ToolChannel : public lobbytest::LobbyFixture {
+protected:
+    void SetUp() override {
+        lobbytest::LobbyFixture::SetUp();
+        ASSERT_TRUE(server.start(0));
+        CLobbyScene::SetToolServerPort(server.port());
+        account = store.create([](loopback::Account& a) {
+            a.serial = "device";
+            a.passwordDigest = "0123456789abcdef0123456789abcdef";
+            a.score = 3000;
+            a.bankScore = 7000;
+            a.tickets = 20;
+        });
+        LogOn(account.userId, 1, 2);
+        std::strcpy(g_GlobalUnits.m_szPassword, account.passwordDigest.c_str());
+        lobby = EnterLobby(MSG_TYPE_TEXT);
+        ASSERT_NE(lobby, nullptr);
+    }
+    void TearDown() override {
+        engine().runScene(eng::Scene::create());
+        server.stop();
+        CLobbyScene::SetToolServerPort(TOOL_SERVER_PORT);
+        lobbytest::LobbyFixture::TearDown();
+    }
+
+    template <class T>
+    void Send(uint16_t sub, const T& record) {
+        lobby->ToolRequest().Fill(sub, &record, sizeof(record));
+        lobby->RequestConnectToolServer();
+    }
+    // The exchange is over: no link, an empty slot.
+    bool Done() { return lobby->getToolSocket() == nullptr && lobby->getToolRequest().IsEmpty(); }
+    loopback::Account Stored() { return *store.findById(account.userId); }
+
+    loopback::AccountStore store{""};
+    loopback::ToolServer server{store};
+    loopback::Account account;
+    CLobbyScene* lobby = nullptr;
+};
+
+TEST_F(ToolChannel, RefreshScoreFillsTheUserAndOpensTheBank) {
+    lobby->onRequestRefrushScore();
+    EXPECT_NE(lobby->getToolSocket(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return lobby->getChildByTag(TOOL_DIALOG_BANK) != nullptr; }));
+    EXPECT_EQ(g_GlobalUnits.m_lScore, 3000);
+    EXPECT_EQ(g_GlobalUnits.m_lBankScore, 7000);
+    EXPECT_EQ(g_GlobalUnits.m_lTickets, 20);
+    EXPECT_EQ(Opened().z, 3);
+    EXPECT_TRUE(Done());
+    ASSERT_FALSE(server.server().received().empty());
+    EXPECT_EQ(server.server().received()[0].packet.sub, TOOL_REFRESH_SCORE);
+    EXPECT_TRUE(server.server().received()[0].packet.carriedKey);
+    EXPECT_TRUE(HasLabel("3000"));
+}
+
+TEST_F(ToolChannel, BankOperationsMoveScoreAndCheckTheBankPassword) {
+    lobby->addChild(lobbytest::RecordingDialog::create(), 5, TOOL_DIALOG_BANK);
+    CMD_GT_RequestBankOperate deposit;
+    std::memset(&deposit, 0, sizeof(deposit));
+    deposit.cbOperate = 0;
+    deposit.dwUserID = account.userId;
+    deposit.dwKindWord = TOOL_KIND_WORD;
+    deposit.lAmount = 500;
+    Send(TOOL_BANK_OPERATE, deposit);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(g_GlobalUnits.m_lScore, 2500);
+    EXPECT_EQ(g_GlobalUnits.m_lBankScore, 7500);
+    EXPECT_TRUE(HasLabel(TOOL_TEXT_BANK_DONE));
+    EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_BANK)->calls, std::vector<std::string>{"UpdateBankScoreInfo"});
+
+    CMD_GT_RequestBankOperate withdraw = deposit;
+    withdraw.cbOperate = 1;
+    withdraw.lAmount = 100;
+    std::strcpy(withdraw.szBankPassword, "ffffffffffffffffffffffffffffffff");
+    Send(TOOL_BANK_OPERATE, withdraw);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(Stored().bankScore, 7500);
+    EXPECT_TRUE(HasLabel("银行密码错误!"));
+
+    std::strcpy(withdraw.szBankPassword, kDigest);
+    Send(TOOL_BANK_OPERATE, withdraw);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(Stored().bankScore, 7400);
+    EXPECT_EQ(g_GlobalUnits.m_lBankScore, 7400);
+}
+
+TEST_F(ToolChannel, LoanBorrowNeedsTheLogonDigestAndReachesTheBank) {
+    lobby->addChild(lobbytest::RecordingDialog::create(), 5, TOOL_DIALOG_BANK);
+    CMD_GT_RequestLoanInfo loan;
+    std::memset(&loan, 0, sizeof(loan));
+    loan.dwKind = TOOL_LOAN_BORROW;
+    loan.dwUserID = account.userId;
+    std::strcpy(loan.szPassword, g_GlobalUnits.m_szPassword);
+    Send(TOOL_LOAN_INFO, loan);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(g_GlobalUnits.m_lBankScore, 7000 + loopback::ToolServer::kLoanAmount);
+    EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_BANK)->calls,
+              (std::vector<std::string>{"onUpdateJiekuan 5000 2", "UpdateBankScoreInfo"}));
+}
+
+TEST_F(ToolChannel, GoodsListStreamsUpToItsEndRecordAndExchangeIsClosedByTheServer) {
+    lobby->addChild(lobbytest::RecordingDialog::create(), 5, TOOL_DIALOG_EXCHANGE);
+    lobby->onRequestGoodsList();
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    ASSERT_EQ(g_GlobalUnits.m_GoodsArray.GetCount(), 3);
+    EXPECT_EQ(g_GlobalUnits.m_GoodsArray[0]->dwGoodsID, 1u);
+    EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_EXCHANGE)->calls, std::vector<std::string>{"onReloadData"});
+
+    lobby->onRequestExchangeGoodsbyID(1, "");
+    // The client leaves this link open; the server's close ends it and takes
+    // the waiting box with it.
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(lobby->getChildByTag(CLobbyScene::TAG_NOTICE), nullptr);
+    EXPECT_EQ(g_GlobalUnits.m_lBankScore, 2 + 10000);
+    EXPECT_EQ(Stored().tickets, 10);
+    EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_EXCHANGE)->calls,
+              (std::vector<std::string>{"onReloadData", "ClearWnd"}));
+}
+
+TEST_F(ToolChannel, FormalAccountWithANameCheckFirst) {
+    lobby->addChild(lobbytest::RecordingDialog::create(), 5, TOOL_DIALOG_ACCOUNT);
+    CMD_GT_RequestAccountFormal formal;
+    std::memset(&formal, 0, sizeof(formal));
+    formal.dwOperate = TOOL_FORMAL_CHECK_NAME;
+    formal.dwUserID = account.userId;
+    std::strcpy(formal.szAccounts, "newname");
+    g_GlobalUnits.m_bGuestAccount = 1;
+    Send(TOOL_ACCOUNT_FORMAL, formal);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    // The server's close takes the notice layer (and the text) with it.
+    EXPECT_EQ(g_GlobalUnits.m_bGuestAccount, 1);
+
+    formal.dwOperate = TOOL_FORMAL_MAKE;
+    std::strcpy(formal.szPassword, "fedcba9876543210fedcba9876543210");
+    std::strcpy(g_GlobalUnits.m_szNewPassword, formal.szPassword);
+    Send(TOOL_ACCOUNT_FORMAL, formal);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(g_GlobalUnits.m_bGuestAccount, 0);
+    EXPECT_STREQ(g_GlobalUnits.m_szPassword, formal.szPassword);
+    EXPECT_EQ(Stored().accounts, "newname");
+    EXPECT_FALSE(Stored().guest);
+    EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_ACCOUNT)->calls,
+              (std::vector<std::string>{"onDestroyZhuanZheng", "onClickClose"}));
+}
+
+TEST_F(ToolChannel, FishLevelAndTheWheel) {
+    lobby->onRequestUserCenterFishLv();
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(g_GlobalUnits.m_dwUserLevel, 1u);
+    EXPECT_EQ(g_GlobalUnits.m_lScore, 3000);
+
+    lobby->addChild(lobbytest::RecordingDialog::create(), 5, TOOL_DIALOG_WHEEL);
+    CMD_GT_RequestUserID data{account.userId};
+    Send(TOOL_WHEEL_DATA, data);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    CMD_GT_RequestStartLottery draw;
+    std::memset(&draw, 0, sizeof(draw));
+    draw.dwUserID = account.userId;
+    Send(TOOL_WHEEL_START, draw);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_WHEEL)->calls,
+              (std::vector<std::string>{"AddLotteryArrayInfo", "onUpdateLotteryTime free",
+                                        "onStartRollLottery 2"}));
+}
+
+TEST_F(ToolChannel, DailyGiftIsTakenOnceThenRefusedWithoutAConnection) {
+    lobby->addChild(lobbytest::RecordingDialog::create(), 5, TOOL_DIALOG_DAILY_GIFT);
+    lobby->onRequestGetPayGift();
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(g_GlobalUnits.m_bPayGiftTaken, 1u);
+    EXPECT_EQ(g_GlobalUnits.m_lScore, 3000 + loopback::ToolServer::kDailyGiftScore);
+    const size_t frames = server.server().receivedCount();
+    lobby->onRequestGetPayGift();
+    EXPECT_EQ(lobby->getToolSocket(), nullptr);
+    EXPECT_TRUE(HasLabel(TOOL_TEXT_GIFT_TAKEN));
+    EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_DAILY_GIFT)->calls,
+              (std::vector<std::string>{"onClickClose", "onClickClose"}));
+    Settle();
+    EXPECT_EQ(server.server().receivedCount(), frames);
+}
+
+TEST_F(ToolChannel, RequestsNeedALoggedOnUser) {
+    g_GlobalUnits.m_dwUserID = 0;
+    lobby->onRequestRefrushScore();
+    lobby->onRequestGoodsList();
+    lobby->onRequestUserCenterFishLv();
+    EXPECT_EQ(lobby->getToolSocket(), nullptr);
+    EXPECT_TRUE(lobby->getToolRequest().IsEmpty());
+}
+
+TEST_F(ToolChannel, AFailedConnectShowsItsToastAndFreesTheSlot) {
+    server.stop();  // nothing listens there any more
+    lobby->onRequestRefrushScore();
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_TRUE(HasLabel(TOOL_TEXT_CONNECT_FAILED));
+}
+
+// A tool server that keeps the first request's link open without answering.
+class ToolChannelOneLink : public lobbytest::LobbyFixture {
+protected:
+    void SetUp() override {
+        lobbytest::LobbyFixture::SetUp();
+        raw.on(TOOL_MAIN_SERVICE, TOOL_USER_FISH_LEVEL,
+               [](loopback::Server& s, loopback::ConnectionId c, const loopback::Packet&) {
+                   CMD_GT_RequestFishLvResult r;
+                   std::memset(&r, 0, sizeof(r));
+                   r.dwUserID = 1001;
+                   r.dwLevel = 9;
+                   r.lScore = 50;
+                   s.send(c, TOOL_MAIN_SERVICE, TOOL_USER_FISH_LEVEL_RESULT, &r, sizeof(r));
+               });
+        ASSERT_TRUE(raw.start(0));
+        CLobbyScene::SetToolServerPort(raw.port());
+        LogOn(1001, 50, 0);
+        lobby = EnterLobby(MSG_TYPE_TEXT);
+    }
+    void TearDown() override {
+        engine().runScene(eng::Scene::create());
+        raw.stop();
+        CLobbyScene::SetToolServerPort(TOOL_SERVER_PORT);
+        lobbytest::LobbyFixture::TearDown();
+    }
+    // The first request is on the server and its link waits.
+    loopback::ConnectionId FirstLinkWaiting() {
+        lobby->onRequestRefrushScore();
+        EXPECT_TRUE(RunUntil([&] { return raw.receivedCount() >= 1; }));
+        return raw.accepted().empty() ? 0 : raw.accepted()[0];
+    }
+
+    loopback::Server raw;
+    CLobbyScene* lobby = nullptr;
+};
+
+TEST_F(ToolChannelOneLink, ASecondRequestClosesTheFirstLinkAndOnlyItsOwnReplyCounts) {
+    const loopback::ConnectionId first = FirstLinkWaiting();
+    lobby->onRequestUserCenterFishLv();
+    ASSERT_TRUE(RunUntil([&] { return g_GlobalUnits.m_dwUserLevel == 9; }));
+    EXPECT_TRUE(RunUntil([&] { return !raw.isOpen(first); }));
+    // A late refresh reply on the first link reaches no one.
+    CMD_GT_RequestScoreResult late;
+    std::memset(&late, 0, sizeof(late));
+    late.dwUserID = 1001;
+    late.lScore = 999999;
+    raw.send(first, TOOL_MAIN_SERVICE, TOOL_REFRESH_SCORE_RESULT, &late, sizeof(late));
+    Settle();
+    EXPECT_EQ(g_GlobalUnits.m_lScore, 50);
+    EXPECT_EQ(lobby->getChildByTag(TOOL_DIALOG_BANK), nullptr);
+}
+
+TEST_F(ToolChannelOneLink, ALobbyThatLeavesClosesItsLink) {
+    const loopback::ConnectionId first = FirstLinkWaiting();
+    engine().runScene(eng::Scene::create());
+    EXPECT_TRUE(RunUntil([&] { return !raw.isOpen(first); }));
+    CMD_GT_RequestScoreResult late;
+    std::memset(&late, 0, sizeof(late));
+    raw.send(first, TOOL_MAIN_SERVICE, TOOL_REFRESH_SCORE_RESULT, &late, sizeof(late));
+    Settle();
+}
+
+}  // namespace
