@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Platform/ClientApp.h"
+#include "Platform/KeyMap.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/View.h"
@@ -54,5 +55,6 @@ platform::HostEntries ClientHostEntries() {
     platform::HostEntries entries;
     entries.load = [] { return ClientLoadEntry(); };
     entries.rendererInit = [](int width, int height) { ClientRendererInit(width, height); };
+    entries.key = [](int androidKeyCode) { return ClientKeyEntry(androidKeyCode); };
     return entries;
 }

@@ -3,6 +3,8 @@
 #include "Common/GlobalUnits.h"
 #include "Common/StaticData.h"
 #include "Game/SceneTrace.h"
+#include "Platform/GameSoundManager.h"
+#include "Platform/PluginChannel.h"
 #include "Platform/VoiceKitBridge.h"
 #include "Views/Scenes/Logonscene/SplashLayer.h"
 #include "engine/audio/Audio.h"
@@ -45,9 +47,7 @@ CClientApp::~CClientApp() {
 }
 
 void CClientApp::LoadChannelPlugins() {
-    // The channel wrapper loads the plug-ins, registers for their results and
-    // starts push and analytics; until it is built nothing is loaded here.
-    ENG_LOGI("app", "channel plug-ins: no channel wrapper yet");
+    PluginChannel::getInstance()->loadPlugins();
 }
 
 void CClientApp::ConfigureVoiceKit() {

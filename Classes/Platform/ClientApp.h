@@ -6,8 +6,6 @@
 #include "engine/core/Application.h"
 #include "engine/core/Node.h"
 
-// Stored setting of the music switch (default on).
-inline constexpr const char* SOUND_MUSIC_KEY = "soundmusic_key";
 // Stored setting of the kit's application id (a 7-digit number given by the
 // deployment); the default stands until one is stored.
 inline constexpr const char* VOICE_KIT_APP_ID_KEY = "VoiceKitAppID";

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "Platform/ClientApp.h"  // SOUND_MUSIC_KEY
 
 // Stored setting of the effect switch (default on).
+inline constexpr const char* SOUND_MUSIC_KEY = "soundmusic_key";
 inline constexpr const char* SOUND_EFFECT_KEY = "soundeffect_key";
 inline constexpr float SOUND_VOLUME_STEP = 0.1f;
 

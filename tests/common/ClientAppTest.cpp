@@ -9,6 +9,7 @@
 #include "Common/GlobalUnits.h"
 #include "Platform/AppEntry.h"
 #include "Platform/ClientApp.h"
+#include "Platform/GameSoundManager.h"
 #include "Views/Scenes/Logonscene/SplashLayer.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Scene.h"
