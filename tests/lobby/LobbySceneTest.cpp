@@ -1,0 +1,381 @@
+// The lobby scene in the engine harness: what it does first after logon and
+// after a room, room entry and quick start, the room list's paging and taps,
+// and the user service's replies, good and bad.
+#include <cstring>
+
+#include "LobbyTestSupport.h"
+#include "Views/Scenes/Lobbyscene/LobbyRules.h"
+#include "Views/Scenes/Lobbyscene/LobbyWeb.h"
+#include "Views/Scenes/Lobbyscene/RoomListView.h"
+#include "engine/net/ScriptedHttpBackend.h"
+#include "engine/widgets/ScrollView.h"
+
+namespace {
+
+using lobbytest::Opened;
+
+// The server list of these tests: five table rooms (minimums 0, 100, 1000,
+// 0, 200) and a match room, all of kind 100. The list is process-wide and
+// keeps what it was given, so every test sees the same six rooms.
+void FillServerList() {
+    CServerListManager& list = g_GlobalUnits.m_ServerListManager;
+    static bool filled = false;
+    if (filled) {
+        return;
+    }
+    filled = true;
+    list.InitServerListManager();
+    tagGameType type;
+    std::memset(&type, 0, sizeof(type));
+    type.wTypeID = 1;
+    list.InsertTypeItem(&type, 1);
+    tagGameKind kind;
+    std::memset(&kind, 0, sizeof(kind));
+    kind.wTypeID = 1;
+    kind.wKindID = 100;
+    list.InsertKindItem(&kind, 1);
+    const int32_t minimums[] = {0, 100, 1000, 0, 200, 0};
+    tagGameServer servers[6];
+    std::memset(servers, 0, sizeof(servers));
+    for (int i = 0; i < 6; ++i) {
+        servers[i].wKindID = 100;
+        servers[i].wServerID = static_cast<uint16_t>(i + 1);
+        servers[i].wServerType = i == 5 ? lobbyrules::SERVER_TYPE_MATCH : lobbyrules::SERVER_TYPE_TABLE;
+        servers[i].lMinEnterScore = minimums[i];
+        servers[i].dwOnLineCount = static_cast<uint32_t>(i);
+        lobbytest::PutGb(servers[i].szServerName, sizeof(servers[i].szServerName), "房间");
+    }
+    list.InsertServerItem(servers, 6);
+}
+
+class LobbyScene : public lobbytest::LobbyFixture {
+protected:
+    void SetUp() override {
+        lobbytest::LobbyFixture::SetUp();
+        FillServerList();
+        g_GlobalUnits.OnReleaseGameAdList();
+        LogOn(1001, 50, 0);
+    }
+    void TearDown() override {
+        engine().runScene(eng::Scene::create());
+        lobbytest::LobbyFixture::TearDown();
+    }
+    // Advert and message-count replies.
+    void ReplyAdverts(long status, const std::string& body) {
+        engine().http().reply("POST", lobbyweb::UserServiceUrl() + "/UserAPi/MobileLoginAdList", status,
+                              body);
+    }
+    const eng::ScriptedHttpBackend::Sent* SentTo(const std::string& path) {
+        for (const auto& sent : engine().http().sent()) {
+            if (sent.url.find(path) != std::string::npos) {
+                return &sent;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// ---- The quit record --------------------------------------------------------------
+
+TEST_F(LobbyScene, FirstEntryAfterLogonToastsThenOffersTheDailyGift) {
+    g_GlobalUnits.m_nPayGiftCount = 1;
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_FIRST_ENTRY, "欢迎回来");
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_TRUE(HasLabel("欢迎回来"));
+    EXPECT_EQ(Opened().count(LobbyService::HornLink), 1);
+    EXPECT_EQ(Opened().count(LobbyService::DailyGift), 1);
+    EXPECT_NE(lobby->getChildByTag(TOOL_DIALOG_DAILY_GIFT), nullptr);
+    EXPECT_EQ(lobby->getQuitRoomInfo().nMsgType, 0);
+    // The message count goes out with the account and its digest.
+    EXPECT_NE(SentTo("/QiuMsg/GetMsgCount?username=player&sign="), nullptr);
+    EXPECT_EQ(SentTo("/UserAPi/MobileLoginAdList"), nullptr);
+}
+
+TEST_F(LobbyScene, FirstEntryWithTheGiftTakenLoadsAndShowsTheAdverts) {
+    g_GlobalUnits.m_nPayGiftCount = 1;
+    g_GlobalUnits.m_bPayGiftTaken = 1;
+    ReplyAdverts(200, R"({"ResultCount":2,"Result":[{"ID":7,"ImageUrl":"http://ads/7.png"},)"
+                      R"({"ID":"8","ImageUrl":"http://ads/8.png"},{"ID":9,"ImageUrl":"http://ads/9.png"}]})");
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_FIRST_ENTRY);
+    const auto* sent = SentTo("/UserAPi/MobileLoginAdList");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->method, "POST");
+    EXPECT_EQ(sent->body, "KindID=100");
+    EXPECT_EQ(sent->tag, CLobbyScene::HTTP_TAG_ADVERTS);
+    ASSERT_TRUE(engine().runUntil([&] { return lobby->getChildByTag(CLobbyScene::TAG_ADVERTS) != nullptr; }));
+    // The element whose ID is a text is skipped.
+    ASSERT_EQ(g_GlobalUnits.m_GameAdArray.GetCount(), 2);
+    EXPECT_EQ(g_GlobalUnits.m_GameAdArray[0]->dwAdID, 7u);
+    EXPECT_EQ(g_GlobalUnits.m_GameAdArray[0]->cbShown, 1);
+    EXPECT_EQ(g_GlobalUnits.m_GameAdArray[1]->cbShown, 0);
+}
+
+struct BadReply {
+    const char* name;
+    long status;
+    const char* body;
+};
+
+class LobbyBadAdverts : public LobbyScene, public ::testing::WithParamInterface<BadReply> {};
+
+TEST_P(LobbyBadAdverts, AreLoggedAndChangeNothing) {
+    g_GlobalUnits.m_bPayGiftTaken = 1;
+    ReplyAdverts(GetParam().status, GetParam().body);
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_FIRST_ENTRY);
+    engine().stepFrames(10);
+    EXPECT_EQ(g_GlobalUnits.m_GameAdArray.GetCount(), 0);
+    EXPECT_EQ(lobby->getChildByTag(CLobbyScene::TAG_ADVERTS), nullptr);
+    EXPECT_EQ(Opened().count(LobbyService::Adverts), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LobbyBadAdverts,
+    ::testing::Values(BadReply{"NotJson", 200, "<html>oops</html>"}, BadReply{"Array", 200, "[1,2]"},
+                      BadReply{"CountIsText", 200, R"({"ResultCount":"1","Result":[]})"},
+                      BadReply{"ResultNotArray", 200, R"({"ResultCount":1,"Result":{"ID":1}})"},
+                      BadReply{"NoResult", 200, R"({"ResultCount":1})"},
+                      BadReply{"ElementsWrong", 200,
+                               R"({"ResultCount":2,"Result":[5,{"ID":1,"ImageUrl":3}]})"},
+                      BadReply{"ZeroCount", 200, R"({"ResultCount":0,"Result":[{"ID":1,"ImageUrl":"u"}]})"},
+                      BadReply{"ServerError", 500, R"({"ResultCount":1,"Result":[{"ID":1,"ImageUrl":"u"}]})"},
+                      BadReply{"Empty", 200, ""}),
+    [](const ::testing::TestParamInfo<BadReply>& param) { return std::string(param.param.name); });
+
+TEST_F(LobbyScene, ALongAdvertAddressIsCutToItsField) {
+    g_GlobalUnits.m_bPayGiftTaken = 1;
+    const std::string url(300, 'u');
+    ReplyAdverts(200, R"({"ResultCount":1,"Result":[{"ID":1,"ImageUrl":")" + url + R"("}]})");
+    EnterLobby(MSG_TYPE_FIRST_ENTRY);
+    ASSERT_TRUE(engine().runUntil([] { return g_GlobalUnits.m_GameAdArray.GetCount() == 1; }));
+    EXPECT_EQ(std::strlen(g_GlobalUnits.m_GameAdArray[0]->szImageUrl), 255u);
+}
+
+struct GiftCase {
+    int32_t score;
+    int32_t bank;
+    bool loggedOn;
+    bool opens;
+};
+
+class LobbyGiftPack : public LobbyScene, public ::testing::WithParamInterface<GiftCase> {};
+
+TEST_P(LobbyGiftPack, BackFromARoomLowOnScoreOpensTheGiftPack) {
+    const GiftCase& c = GetParam();
+    LogOn(c.loggedOn ? 1001 : 0, c.score, c.bank);
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_NONE);
+    EXPECT_EQ(Opened().count(LobbyService::PayGift), c.opens ? 1 : 0);
+    EXPECT_EQ(lobby->getChildByTag(CLobbyScene::TAG_PAY_GIFT) != nullptr, c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, LobbyGiftPack,
+                         ::testing::Values(GiftCase{4000, 999, true, true}, GiftCase{4000, 1000, true, false},
+                                           GiftCase{0, 0, false, false}, GiftCase{-10, 0, true, true}));
+
+TEST_F(LobbyScene, KindsTextShopAndRoomSwitch) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT, "已离开房间");
+    EXPECT_TRUE(HasLabel("已离开房间"));
+    EXPECT_EQ(lobby->getQuitRoomInfo().nMsgType, 0);
+
+    EnterLobby(MSG_TYPE_OPEN_SHOP, "not shown");
+    EXPECT_FALSE(HasLabel("not shown"));
+    EXPECT_EQ(Opened().count(LobbyService::Shop), 1);
+
+    // Server 0 and an unknown server stay in the lobby.
+    EnterLobby(MSG_TYPE_ENTER_SERVER, "", 0);
+    EnterLobby(MSG_TYPE_ENTER_SERVER, "", 77);
+    EXPECT_EQ(Opened().count(LobbyService::RoomScene), 0);
+    EnterLobby(MSG_TYPE_ENTER_SERVER, "换房间", 3);
+    EXPECT_EQ(Opened().count(LobbyService::RoomScene), 1);
+    ASSERT_NE(g_GlobalUnits.m_pCurrentServer, nullptr);
+    EXPECT_EQ(g_GlobalUnits.m_pCurrentServer->m_GameServer.wServerID, 3);
+}
+
+TEST_F(LobbyScene, AServiceNotBuiltYetShowsANotice) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    lobby->onClickbtSetting();
+    EXPECT_TRUE(HasLabel("该功能暂未开放,敬请期待!"));
+    lobby->onClickbtBank();
+    EXPECT_EQ(Opened().count(LobbyService::Bank), 1);
+    lobby->onClickbtBank();  // already open
+    EXPECT_EQ(Opened().count(LobbyService::Bank), 1);
+}
+
+// ---- Rooms ------------------------------------------------------------------------
+
+TEST_F(LobbyScene, EnteringATableRoomNeedsItsMinimumOnHand) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    LogOn(1001, 99, 100000);  // the bank does not count
+    lobby->OnEnterRoom(1);
+    EXPECT_TRUE(HasLabel("本房间进入条件需身上分数达到100以上,您的分数不足!"));
+    EXPECT_EQ(g_GlobalUnits.m_pCurrentServer, nullptr);
+    g_GlobalUnits.m_lScore = 100;
+    lobby->OnEnterRoom(1);
+    EXPECT_EQ(Opened().count(LobbyService::RoomScene), 1);
+    ASSERT_NE(g_GlobalUnits.m_pCurrentServer, nullptr);
+    EXPECT_EQ(g_GlobalUnits.m_pCurrentServer->m_GameServer.wServerID, 2);
+    lobby->OnEnterRoom(6);
+    EXPECT_TRUE(HasLabel("未找到合适的游戏房间!"));
+}
+
+TEST_F(LobbyScene, QuickStartTakesTheLastTableRoomBelowTheScore) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    LogOn(1001, 200, 0);  // room 5 needs 200: not strictly below
+    lobby->onClickbtQuickStart();
+    ASSERT_NE(g_GlobalUnits.m_pCurrentServer, nullptr);
+    EXPECT_EQ(g_GlobalUnits.m_pCurrentServer->m_GameServer.wServerID, 4);
+    EXPECT_EQ(g_GlobalUnits.m_bQuickStart, 1);
+    LogOn(1001, 0, 0);
+    lobby->onClickbtQuickStart();
+    EXPECT_TRUE(HasLabel("未找到合适的游戏房间!"));
+}
+
+TEST_F(LobbyScene, RoomListSwipesPagesAndATapEntersTheRoom) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    RoomListView* list = lobby->getRoomListView();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getPageCount(), 2);
+    EXPECT_FALSE(list->getLeftArrow()->isVisible());
+    EXPECT_TRUE(list->getRightArrow()->isVisible());
+    // Room 5 is alone on the second page.
+    const float w = engine().windowSize().width;
+    EXPECT_FLOAT_EQ(list->getContainLayer()->getChildByTag(5)->getPositionX(), w + w / 10);
+
+    const float y = 90.f + list->getContentSize().height / 2;
+    engine().drag({700.f, y}, {650.f, y});  // 50 px snaps back
+    EXPECT_EQ(list->getCurPage(), 0);
+    engine().drag({700.f, y}, {649.f, y});
+    EXPECT_EQ(list->getCurPage(), 1);
+    EXPECT_TRUE(list->getLeftArrow()->isVisible());
+    EXPECT_FALSE(list->getRightArrow()->isVisible());
+    engine().drag({700.f, y}, {500.f, y});  // no page past the last
+    EXPECT_EQ(list->getCurPage(), 1);
+    engine().runSeconds(0.5);
+    eng::Node* balls = list->getChildByTag(RoomListView::TAG_BALLS);
+    ASSERT_NE(balls, nullptr);
+    EXPECT_EQ(balls->getChildByTag(RoomListView::TAG_SELECTED_BALL)->getPosition(),
+              balls->getChildByTag(1)->getPosition());
+
+    // Back to the first page, then tap room 3's card (no minimum).
+    engine().drag({300.f, y}, {500.f, y});
+    engine().runSeconds(0.5);
+    EXPECT_EQ(list->getCurPage(), 0);
+    engine().tap({lobbyrules::CardX(3, w), y});
+    EXPECT_EQ(Opened().count(LobbyService::RoomScene), 1);
+    ASSERT_NE(g_GlobalUnits.m_pCurrentServer, nullptr);
+    EXPECT_EQ(g_GlobalUnits.m_pCurrentServer->m_GameServer.wServerID, 4);
+}
+
+TEST_F(LobbyScene, ADragThatLeavesTheBandSnapsBack) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    RoomListView* list = lobby->getRoomListView();
+    ASSERT_NE(list, nullptr);
+    const float y = 90.f + list->getContentSize().height / 2;
+    engine().touchDown(0, {700.f, y});
+    engine().touchMove(0, {630.f, y});
+    engine().touchUp(0, {630.f, 20.f});
+    engine().runSeconds(0.5);
+    EXPECT_EQ(list->getCurPage(), 0);
+    EXPECT_FLOAT_EQ(list->getScrollView()->getContentOffset().x, 0.f);
+}
+
+TEST_F(LobbyScene, ReturnAsksFirstAndOnlyOnce) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    engine().key(eng::KeypadKey::Back);
+    ASSERT_NE(lobby->getChildByTag(CLobbyScene::TAG_RETURN_BOX), nullptr);
+    EXPECT_TRUE(HasLabel("您确定要退出大厅吗?"));
+    const size_t children = lobby->getChildrenCount();
+    lobby->onClickbtReturn();
+    EXPECT_EQ(lobby->getChildrenCount(), children);
+}
+
+TEST_F(LobbyScene, UserPanelShowsTheUserAndFitsALongScore) {
+    LogOn(1001, 123456789, 0);
+    g_GlobalUnits.m_dwUserLevel = 12;
+    EnterLobby(MSG_TYPE_TEXT);
+    EXPECT_TRUE(HasLabel("玩家"));
+    EXPECT_TRUE(HasLabel("123456789"));
+    EXPECT_TRUE(HasLabel("12"));
+}
+
+TEST_F(LobbyScene, RollTextShowsEachHornRecordOnceThenTheStateText) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    auto* record = new CMD_GL_SendMsg_Result();
+    std::memset(record, 0, sizeof(*record));
+    lobbytest::PutGb(record->szSendUser, sizeof(record->szSendUser), "甲");
+    std::memset(record->szMessage, 'x', sizeof(record->szMessage));  // no NUL in the field
+    record->wTime[0] = 0x4141;                                       // must not join the text
+    g_GlobalUnits.OnReleaseLobbyMsgList();
+    g_GlobalUnits.AddLobbyMsgList(record);
+    std::strcpy(g_GlobalUnits.m_szRollText, "公告");
+    EXPECT_TRUE(lobby->onCheckNewRollMsg());
+    EXPECT_TRUE(HasLabel("[甲]:" + std::string(sizeof(record->szMessage), 'x')));
+    EXPECT_EQ(record->nShowCount, 1u);
+    EXPECT_FALSE(lobby->onCheckNewRollMsg());
+    EXPECT_TRUE(HasLabel("公告"));
+    g_GlobalUnits.OnReleaseLobbyMsgList();
+    g_GlobalUnits.m_szRollText[0] = '\0';
+}
+
+// ---- Rules --------------------------------------------------------------------------
+
+TEST(LobbyRules, RoomListGeometryAndPaging) {
+    EXPECT_EQ(lobbyrules::PageCount(1), 1);
+    EXPECT_EQ(lobbyrules::PageCount(5), 1);
+    EXPECT_EQ(lobbyrules::PageCount(6), 2);
+    EXPECT_EQ(lobbyrules::PageCount(11), 3);
+    EXPECT_FLOAT_EQ(lobbyrules::CardX(0, 960.f), 96.f);
+    EXPECT_FLOAT_EQ(lobbyrules::CardX(4, 960.f), 4 * 192.f + 96.f);
+    EXPECT_FLOAT_EQ(lobbyrules::CardX(5, 960.f), 960.f + 96.f);
+    struct {
+        float dx, dy;
+        lobbyrules::Release release;
+    } const releases[] = {
+        {2.9f, 2.9f, lobbyrules::Release::Tap},     {3.f, 0.f, lobbyrules::Release::SnapBack},
+        {50.f, 0.f, lobbyrules::Release::SnapBack}, {51.f, 0.f, lobbyrules::Release::Swipe},
+        {-51.f, 0.f, lobbyrules::Release::Swipe},   {0.f, 80.f, lobbyrules::Release::SnapBack},
+    };
+    for (const auto& r : releases) {
+        EXPECT_EQ(lobbyrules::ClassifyRelease(r.dx, r.dy), r.release) << r.dx << "," << r.dy;
+    }
+    EXPECT_EQ(lobbyrules::StepPage(0, 1, -60.f), 0);
+    EXPECT_EQ(lobbyrules::StepPage(1, 2, -60.f), 1);
+    EXPECT_EQ(lobbyrules::StepPage(0, 2, 60.f), 0);
+    EXPECT_EQ(lobbyrules::StepPage(1, 3, 0.f), 1);
+    EXPECT_EQ(lobbyrules::FocusPaging(-1, 4), 0);
+    EXPECT_EQ(lobbyrules::FocusPaging(2, 3), 1);
+    EXPECT_EQ(lobbyrules::FocusPaging(3, 2), -1);
+    EXPECT_EQ(lobbyrules::FocusPaging(3, 7), 0);
+}
+
+TEST(LobbyRules, ScoreLabelFitsItsWidth) {
+    EXPECT_FLOAT_EQ(lobbyrules::ScoreLabelScale(7), 1.f);
+    EXPECT_FLOAT_EQ(lobbyrules::ScoreLabelScale(8), 115.f / 120.f);
+    EXPECT_FLOAT_EQ(lobbyrules::ScoreLabelScale(12), 115.f / 180.f);
+}
+
+TEST(LobbyRules, QuickStartAndEntry) {
+    using lobbyrules::RoomChoice;
+    const std::vector<RoomChoice> rooms = {{2, 0}, {4, 0}, {2, 500}, {256, 0}};
+    EXPECT_EQ(lobbyrules::QuickStartIndex(rooms, 501, true), 2);
+    EXPECT_EQ(lobbyrules::QuickStartIndex(rooms, 500, true), 0);
+    EXPECT_EQ(lobbyrules::QuickStartIndex(rooms, 0, true), -1);
+    EXPECT_EQ(lobbyrules::QuickStartIndex(rooms, 501, false), -1);
+    EXPECT_EQ(lobbyrules::QuickStartIndex({}, 501, true), -1);
+    EXPECT_TRUE(lobbyrules::MayEnterRoom({2, 500}, 500, true));
+    EXPECT_FALSE(lobbyrules::MayEnterRoom({2, 500}, 499, true));
+    EXPECT_TRUE(lobbyrules::MayEnterRoom({4, 500}, 0, true));
+}
+
+TEST(LobbyRules, MessageCountIsABareNumber) {
+    long count = -1;
+    EXPECT_TRUE(lobbyrules::ParseMessageCount("3", &count));
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(lobbyrules::ParseMessageCount(" 0\r\n", &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(lobbyrules::ParseMessageCount("abc", &count));
+    EXPECT_FALSE(lobbyrules::ParseMessageCount("", &count));
+    EXPECT_FALSE(lobbyrules::ParseMessageCount("3x", &count));
+    EXPECT_FALSE(lobbyrules::ParseMessageCount("99999999999999999999", &count));
+}
+
+}  // namespace
