@@ -81,15 +81,16 @@ bool ParseLine(const std::string& line, Account* account) {
 }  // namespace
 
 bool AccountStore::open(const std::string& folder) {
+    // A folder that cannot be used changes nothing.
+    struct stat info {};
+    if (!folder.empty() && (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+        return false;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_accounts.clear();
     m_path.clear();
     if (folder.empty()) {
         return true;
-    }
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return false;
     }
     m_path = folder + "/" + kFileName;
     std::ifstream in(m_path);

@@ -33,7 +33,8 @@ public:
     static constexpr int32_t kStartScore = 100000;
 
     // An empty folder keeps the accounts in memory only. Loads what the file
-    // holds (broken lines are skipped); false when the folder cannot be used.
+    // holds (broken lines are skipped); false, with the store as it was,
+    // when the folder cannot be used.
     bool open(const std::string& folder);
 
     std::optional<Account> find(const std::string& name, bool guest) const;
