@@ -127,35 +127,32 @@ bool ParseAdvertList(std::string_view body, std::vector<tagGameAdInfo>* adverts,
         *error = "not an object";
         return false;
     }
-    const auto count = doc.FindMember("ResultCount");
-    if (count == doc.MemberEnd() || !count->value.IsInt()) {
+    if (!doc.HasMember("ResultCount") || !doc["ResultCount"].IsInt()) {
         *error = "no integer ResultCount";
         return false;
     }
-    if (count->value.GetInt() <= 0) {
+    if (doc["ResultCount"].GetInt() <= 0) {
         return true;
     }
-    const auto result = doc.FindMember("Result");
-    if (result == doc.MemberEnd() || !result->value.IsArray()) {
+    if (!doc.HasMember("Result") || !doc["Result"].IsArray()) {
         *error = "no array Result";
         return false;
     }
-    for (const auto& element : result->value.GetArray()) {
-        if (!element.IsObject()) {
+    for (const auto& element : doc["Result"].GetArray()) {
+        if (!element.IsObject() || !element.HasMember("ID") || !element.HasMember("ImageUrl")) {
             continue;
         }
-        const auto id = element.FindMember("ID");
-        const auto url = element.FindMember("ImageUrl");
-        if (id == element.MemberEnd() || url == element.MemberEnd() || !id->value.IsInt() ||
-            !url->value.IsString()) {
+        const rapidjson::Value& id = element["ID"];
+        const rapidjson::Value& url = element["ImageUrl"];
+        if (!id.IsInt() || !url.IsString()) {
             continue;
         }
         tagGameAdInfo advert;
         std::memset(&advert, 0, sizeof(advert));
         advert.cbShown = 0;
-        advert.dwAdID = static_cast<uint32_t>(id->value.GetInt());
-        const size_t length = url->value.GetStringLength();
-        std::memcpy(advert.szImageUrl, url->value.GetString(),
+        advert.dwAdID = static_cast<uint32_t>(id.GetInt());
+        const size_t length = url.GetStringLength();
+        std::memcpy(advert.szImageUrl, url.GetString(),
                     length < sizeof(advert.szImageUrl) ? length : sizeof(advert.szImageUrl) - 1);
         adverts->push_back(advert);
     }
