@@ -29,6 +29,7 @@ protected:
         return o;
     }
     void TearDown() override {
+        SplashLayer::WaitForLoading();
         SplashLayer::SetLoadStepForTest(nullptr);
         SplashLayer::SetThreadStartErrorForTest(0);
         engine().director().replaceScene(eng::Scene::create());
@@ -79,6 +80,27 @@ TEST_F(SplashTest, SwitchesOnTheFirstFrameThatReadsSeventy) {
         EXPECT_EQ(size.width, 1024.f);
         EXPECT_EQ(size.height, 768.f);
     }
+}
+
+TEST_F(SplashTest, WaitingForLoadingReturnsOnlyOnceTheWorkerHasEnded) {
+    std::atomic<bool> release{false};
+    SplashLayer::SetLoadStepForTest([&](int step, float, float) {
+        while (step == 1 && !release.load()) {
+            std::this_thread::yield();
+        }
+    });
+    engine().runScene(SplashLayer::scene());
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+        SplashLayer::WaitForLoading();
+        waited.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(waited.load()) << "the worker is still in its first step";
+    release.store(true);
+    waiter.join();
+    EXPECT_TRUE(waited.load());
+    EXPECT_EQ(Splash()->getLoadProgress(), SplashLayer::kLoadTarget);
 }
 
 TEST_F(SplashTest, AWorkerThatCannotStartLeavesTheSplashUp) {

@@ -1,5 +1,6 @@
 #include "Views/Scenes/Logonscene/SplashLayer.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -19,6 +20,19 @@ constexpr const char* kSplashPicture = "image/splash/splash.jpg";
 constexpr const char* kPathFolder = "path/";
 
 std::mutex g_hookMutex;
+// The tables are process-wide: a second splash (a relaunch) waits for the
+// worker of the first instead of filling them at the same time.
+std::mutex g_loadMutex;
+// Workers started and not yet ended (counted from before their start).
+std::mutex g_workersMutex;
+std::condition_variable g_workersDone;
+int g_workers = 0;
+
+void WorkerEnded() {
+    std::lock_guard<std::mutex> lock(g_workersMutex);
+    --g_workers;
+    g_workersDone.notify_all();
+}
 SplashLayer::LoadStep g_testStep;
 int g_threadStartError = 0;
 
@@ -60,6 +74,11 @@ void SplashLayer::SetLoadStepForTest(LoadStep step) {
 void SplashLayer::SetThreadStartErrorForTest(int error) {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     g_threadStartError = error;
+}
+
+void SplashLayer::WaitForLoading() {
+    std::unique_lock<std::mutex> lock(g_workersMutex);
+    g_workersDone.wait(lock, [] { return g_workers == 0; });
 }
 
 eng::Scene* SplashLayer::scene() {
@@ -131,10 +150,15 @@ int SplashLayer::threadStart() {
         return error;
     }
     auto* held = new std::shared_ptr<LoadState>(m_pLoad);
+    {
+        std::lock_guard<std::mutex> lock(g_workersMutex);
+        ++g_workers;
+    }
     error = pthread_create(&m_hThread, &attributes, &SplashLayer::thread_funcation, held);
     pthread_attr_destroy(&attributes);
     if (error != 0) {
         delete held;
+        WorkerEnded();
     }
     return error;
 }
@@ -147,14 +171,18 @@ void* SplashLayer::thread_funcation(void* state) {
         std::lock_guard<std::mutex> lock(g_hookMutex);
         step = g_testStep;
     }
-    for (int i = 1; i <= kLoadSteps; ++i) {
-        if (step) {
-            step(i, load.width, load.height);
-        } else {
-            RunRealStep(i, load.width, load.height);
+    {
+        std::lock_guard<std::mutex> loading(g_loadMutex);
+        for (int i = 1; i <= kLoadSteps; ++i) {
+            if (step) {
+                step(i, load.width, load.height);
+            } else {
+                RunRealStep(i, load.width, load.height);
+            }
+            load.progress.fetch_add(kLoadStepValue, std::memory_order_release);
         }
-        load.progress.fetch_add(kLoadStepValue, std::memory_order_release);
     }
+    WorkerEnded();
     return nullptr;
 }
 

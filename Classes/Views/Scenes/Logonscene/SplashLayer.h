@@ -35,6 +35,10 @@ public:
     // Tests make the thread start fail with this error code (0: start it).
     static void SetThreadStartErrorForTest(int error);
 
+    // Returns once no loading worker runs: the tables may then be released
+    // (process end) without a worker still filling them.
+    static void WaitForLoading();
+
     static eng::Scene* scene();
     static SplashLayer* create();
     bool init() override;
