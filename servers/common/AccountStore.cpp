@@ -10,7 +10,9 @@ namespace loopback {
 namespace {
 
 constexpr const char* kTag = "accounts";
-constexpr const char* kFileName = "accounts.txt";
+constexpr const char* kFileName = "tool-accounts.txt";
+// The logon server's own account file in the same folder, read only.
+constexpr const char* kLogonFileName = "accounts.txt";
 constexpr uint32_t kFirstUserId = 1001;
 constexpr uint32_t kGameIdOffset = 100000;
 
@@ -51,6 +53,39 @@ bool fromHex(const std::string& field, std::string& out) {
     return true;
 }
 
+// The logon server's line: name digest nick user game score bank experience
+// guest, texts in plain hex ("-" for no nick name).
+bool plainHex(const std::string& field, std::string& out) {
+    return field == "-" ? (out.clear(), true) : fromHex("x" + field, out);
+}
+
+std::optional<Account> findInLogonFile(const std::string& path, uint32_t userId) {
+    std::ifstream in(path);
+    std::string text;
+    while (in && std::getline(in, text)) {
+        std::istringstream line(text);
+        std::string name, digest, nick;
+        Account a;
+        int guest = 0;
+        if (!(line >> name >> digest >> nick >> a.userId >> a.gameId >> a.score >> a.bankScore >>
+              a.experience >> guest) ||
+            a.userId != userId) {
+            continue;
+        }
+        if (!plainHex(name, a.accounts) || !plainHex(nick, a.nickName)) {
+            return std::nullopt;
+        }
+        a.passwordDigest = digest;
+        a.guest = guest != 0;
+        if (a.guest) {
+            a.serial = a.accounts;
+            a.accounts.clear();
+        }
+        return a;
+    }
+    return std::nullopt;
+}
+
 std::string formatLine(const Account& a) {
     std::ostringstream line;
     line << a.userId << ' ' << a.gameId << ' ' << toHex(a.accounts) << ' ' << toHex(a.passwordDigest) << ' '
@@ -86,7 +121,33 @@ bool parseLine(const std::string& text, Account& a) {
 }  // namespace
 
 AccountStore::AccountStore(std::string dataDir, AccountDefaults defaults)
-    : m_path(dataDir.empty() ? std::string() : dataDir + "/" + kFileName), m_defaults(std::move(defaults)) {}
+    : m_path(dataDir.empty() ? std::string() : dataDir + "/" + kFileName),
+      m_logonPath(dataDir.empty() ? std::string() : dataDir + "/" + kLogonFileName),
+      m_defaults(std::move(defaults)) {}
+
+Account* AccountStore::findOrImportLocked(uint32_t userId) const {
+    for (Account& a : m_accounts) {
+        if (a.userId == userId) {
+            return &a;
+        }
+    }
+    if (m_logonPath.empty()) {
+        return nullptr;
+    }
+    std::optional<Account> imported = findInLogonFile(m_logonPath, userId);
+    if (!imported) {
+        return nullptr;
+    }
+    Account account = *imported;
+    account.tickets = m_defaults.tickets;
+    account.borrowsLeft = m_defaults.borrowsLeft;
+    account.payGiftCount = m_defaults.payGiftCount;
+    account.freeDraws = m_defaults.freeDraws;
+    account.bankPasswordDigest = m_defaults.bankPasswordDigest;
+    m_accounts.push_back(account);
+    saveLocked();
+    return &m_accounts.back();
+}
 
 bool AccountStore::load() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -120,10 +181,8 @@ bool AccountStore::loadLocked() const {
 std::optional<Account> AccountStore::findById(uint32_t userId) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     loadLocked();
-    for (const Account& a : m_accounts) {
-        if (a.userId == userId) {
-            return a;
-        }
+    if (const Account* a = findOrImportLocked(userId)) {
+        return *a;
     }
     return std::nullopt;
 }
@@ -187,20 +246,18 @@ Account AccountStore::create(const std::function<void(Account&)>& fill) {
 bool AccountStore::update(uint32_t userId, const std::function<bool(Account&)>& change) {
     std::lock_guard<std::mutex> lock(m_mutex);
     loadLocked();
-    for (Account& a : m_accounts) {
-        if (a.userId != userId) {
-            continue;
-        }
-        Account changed = a;
-        if (!change(changed)) {
-            return false;
-        }
-        changed.userId = userId;
-        a = changed;
-        saveLocked();
-        return true;
+    Account* a = findOrImportLocked(userId);
+    if (a == nullptr) {
+        return false;
     }
-    return false;
+    Account changed = *a;
+    if (!change(changed)) {
+        return false;
+    }
+    changed.userId = userId;
+    *a = changed;
+    saveLocked();
+    return true;
 }
 
 size_t AccountStore::size() const {

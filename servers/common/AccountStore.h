@@ -1,8 +1,9 @@
-// The loopback servers' one account store: every player's record, kept in
-// one file of a data folder and shared by the logon and tool servers (every
-// operation reads the file afresh and every change writes it, so two server
-// programs on one folder see each other's changes). Safe to use from several
-// server threads.
+// The loopback servers' account store with every player's record, kept in
+// "tool-accounts.txt" of a data folder (every operation reads the file afresh
+// and every change writes it, so server programs on one folder see each
+// other's changes). A user the store does not know yet is taken over from the
+// logon server's "accounts.txt" in the same folder, read only. Safe to use
+// from several server threads.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +54,8 @@ struct AccountDefaults {
 
 class AccountStore {
 public:
-    // The file "accounts.txt" inside dataDir; an empty dataDir keeps the
-    // accounts in memory only.
+    // The file inside dataDir; an empty dataDir keeps the accounts in memory
+    // only.
     explicit AccountStore(std::string dataDir, AccountDefaults defaults = {});
 
     // Reads the file (a missing file is an empty store). False when the file
@@ -76,9 +77,11 @@ public:
 
 private:
     bool loadLocked() const;
+    Account* findOrImportLocked(uint32_t userId) const;
     bool saveLocked() const;
 
     std::string m_path;
+    std::string m_logonPath;
     AccountDefaults m_defaults;
     mutable std::mutex m_mutex;
     mutable std::vector<Account> m_accounts;

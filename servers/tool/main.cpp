@@ -1,4 +1,10 @@
-// hall_tool_server [port] [data folder]: the loopback tool server.
+// hall_tool_server: the loopback tool server as a program of its own.
+//
+//   hall_tool_server [--port N] [--data DIR]
+//
+// DIR is the data folder shared with the logon server (none: accounts in
+// memory only); --port 0 takes an ephemeral port (printed). Runs until
+// SIGINT or SIGTERM.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,32 +16,64 @@
 #include "servers/tool/ToolServer.h"
 
 namespace {
+
 volatile std::sig_atomic_t g_stop = 0;
+
 void onSignal(int) {
     g_stop = 1;
 }
+
+bool ParsePort(const char* text, uint16_t* port) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > 65535) {
+        return false;
+    }
+    *port = static_cast<uint16_t>(value);
+    return true;
+}
+
+int Usage(const char* program) {
+    std::fprintf(stderr, "usage: %s [--port N] [--data DIR]\n", program);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int port = argc > 1 ? std::atoi(argv[1]) : loopback::kToolPort;
-    const std::string dataDir = argc > 2 ? argv[2] : "server-data";
-    loopback::AccountStore store(dataDir);
+    uint16_t port = loopback::kToolPort;
+    std::string dataFolder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--port" && hasValue) {
+            if (!ParsePort(argv[++i], &port)) {
+                return Usage(argv[0]);
+            }
+        } else if (arg == "--data" && hasValue) {
+            dataFolder = argv[++i];
+        } else {
+            return Usage(argv[0]);
+        }
+    }
+    loopback::AccountStore store(dataFolder);
     if (!store.load()) {
-        std::fprintf(stderr, "cannot read the account store in %s\n", dataDir.c_str());
+        std::fprintf(stderr, "tool server: cannot read the accounts in '%s'\n", dataFolder.c_str());
         return 1;
     }
     loopback::ToolServer server(store);
-    if (port < 0 || port > 65535 || !server.start(static_cast<uint16_t>(port))) {
-        std::fprintf(stderr, "cannot listen on port %d\n", port);
+    if (!server.start(port)) {
+        std::fprintf(stderr, "tool server: cannot start on port %u\n", unsigned(port));
         return 1;
     }
+    std::printf("tool server: listening on 127.0.0.1:%u\n", unsigned(server.port()));
+    std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    std::printf("tool server on 127.0.0.1:%u, data in %s\n", server.port(), dataDir.c_str());
-    std::fflush(stdout);
     while (g_stop == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     server.stop();
+    std::printf("tool server: stopped\n");
     return 0;
 }

@@ -58,7 +58,7 @@ TEST_F(AccountStoreTest, ARefusedChangeKeepsTheRecord) {
 
 TEST_F(AccountStoreTest, ABrokenLineIsSkippedAndUserIdsStayUnique) {
     {
-        std::ofstream out(dir() + "/accounts.txt");
+        std::ofstream out(dir() + "/tool-accounts.txt");
         out << "garbage line\n";
     }
     loopback::AccountStore store(dir());
@@ -83,6 +83,35 @@ TEST(AccountStoreMemory, AMemoryStoreKeepsItsRecordsAcrossOperations) {
         return true;
     }));
     EXPECT_EQ(store.findById(a.userId)->tickets, 3);
+}
+
+TEST_F(AccountStoreTest, AUserOfTheLogonServerIsTakenOverAndItsFileLeftAlone) {
+    // The logon server's line: name digest nick user game score bank experience guest.
+    const std::string logonLine =
+        "6465766963652d31 0123456789abcdef0123456789abcdef - 1001 101001 5000 20 7 1\n";
+    {
+        std::ofstream out(dir() + "/accounts.txt");
+        out << logonLine;
+    }
+    loopback::AccountStore store(dir());
+    ASSERT_TRUE(store.load());
+    const auto user = store.findById(1001);
+    ASSERT_TRUE(user.has_value());
+    EXPECT_TRUE(user->guest);
+    EXPECT_EQ(user->serial, "device-1");
+    EXPECT_EQ(user->score, 5000);
+    EXPECT_EQ(user->bankScore, 20);
+    EXPECT_EQ(user->passwordDigest, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(user->tickets, store.defaults().tickets);
+    ASSERT_TRUE(store.update(1001, [](loopback::Account& a) {
+        a.bankScore = 99;
+        return true;
+    }));
+    EXPECT_EQ(store.findById(1001)->bankScore, 99);
+    std::ifstream in(dir() + "/accounts.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, logonLine);
+    EXPECT_FALSE(store.findById(1002).has_value());
 }
 
 }  // namespace
