@@ -154,17 +154,4 @@ inline constexpr size_t LOGON_FAILURE_TEXT_OFFSET = 4;
 inline constexpr size_t LOGON_CHECK_RESULT_SIZE = 136;
 inline constexpr size_t LOGON_CHECK_RESULT_TEXT_OFFSET = 5;
 
-// Tagged item kinds after the success record, with the largest size taken.
-inline constexpr uint16_t LOGON_DESC_END = 0;
-inline constexpr uint16_t LOGON_DESC_NICKNAME = 3;       // 32
-inline constexpr uint16_t LOGON_DESC_PASSWORD_HASH = 4;  // 33
-inline constexpr uint16_t LOGON_DESC_TEXT_9 = 9;         // 32
-inline constexpr uint16_t LOGON_DESC_FACE_URL = 11;      // 256
-inline constexpr uint16_t LOGON_DESC_HOST_FLAG = 13;     // 4
-inline constexpr uint16_t LOGON_DESC_PAY_GIFT = 14;      // 8
-inline constexpr uint16_t LOGON_DESC_TEXT_301 = 301;     // 32
-inline constexpr uint16_t LOGON_DESC_TEXT_305 = 305;     // 16
-inline constexpr uint16_t LOGON_DESC_GUEST_FLAG = 307;   // 4
-inline constexpr uint16_t LOGON_DESC_FLAG_310 = 310;     // 4
-// Item header: u16 size, u16 kind.
-inline constexpr size_t LOGON_ITEM_HEAD_SIZE = 4;
+// The tagged items after the success record: kinds and limits in GlobalDef/GlobalField.h.

@@ -5,6 +5,7 @@
 
 #include "Common/Convert.h"
 #include "GlobalDef/CMD_LogonServer.h"
+#include "GlobalDef/GlobalField.h"
 
 namespace logonserver {
 
@@ -24,11 +25,11 @@ public:
     }
     void item(uint16_t kind, const void* data, uint16_t size) {
         const size_t at = m_bytes.size();
-        m_bytes.resize(at + LOGON_ITEM_HEAD_SIZE + size);
+        m_bytes.resize(at + DESC_HEADER_SIZE + size);
         std::memcpy(m_bytes.data() + at, &size, sizeof(size));
         std::memcpy(m_bytes.data() + at + 2, &kind, sizeof(kind));
         if (size > 0) {
-            std::memcpy(m_bytes.data() + at + LOGON_ITEM_HEAD_SIZE, data, size);
+            std::memcpy(m_bytes.data() + at + DESC_HEADER_SIZE, data, size);
         }
     }
     std::vector<uint8_t>& bytes() { return m_bytes; }
@@ -212,14 +213,13 @@ std::vector<uint8_t> LogonServer::MakeLogonSuccess(const Account& account) {
     record.i32(76, account.bankScore);
     const std::string& nick = account.nickName;
     record.item(
-        LOGON_DESC_NICKNAME, nick.data(),
+        DESC_NICKNAME, nick.data(),
         static_cast<uint16_t>(nick.size() < LOGON_NICKNAME_LEN ? nick.size() + 1 : LOGON_NICKNAME_LEN));
-    record.item(LOGON_DESC_PASSWORD_HASH, account.digest.c_str(),
-                static_cast<uint16_t>(account.digest.size() + 1));
+    record.item(DESC_PASSWORD_HASH, account.digest.c_str(), static_cast<uint16_t>(account.digest.size() + 1));
     const int32_t guest = account.guest ? 1 : 0;
-    record.item(LOGON_DESC_GUEST_FLAG, &guest, sizeof(guest));
+    record.item(DESC_GUEST_FLAG, &guest, sizeof(guest));
     const uint32_t gift[2] = {0, 0};
-    record.item(LOGON_DESC_PAY_GIFT, gift, sizeof(gift));
+    record.item(DESC_PAY_GIFT, gift, sizeof(gift));
     return std::move(record.bytes());
 }
 

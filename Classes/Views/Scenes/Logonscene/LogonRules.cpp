@@ -7,6 +7,7 @@
 #include "Common/GlobalUnits.h"
 #include "Common/MD5.h"
 #include "Common/UtilexTools.h"
+#include "GlobalDef/GlobalField.h"
 #include "engine/base/Log.h"
 #include "engine/services/Settings.h"
 
@@ -49,11 +50,10 @@ int32_t ReadFlag(const uint8_t* data, uint16_t size) {
     return value;
 }
 
-// A text item into a field: zero the field, copy the item, force the last byte to NUL.
-void CopyItemText(char* field, size_t fieldSize, const uint8_t* data, uint16_t size) {
+// A text item into a field: zero the field, copy the item, the last byte NUL.
+void CopyItemText(char* field, size_t fieldSize, const void* data, uint16_t size) {
     std::memset(field, 0, fieldSize);
-    std::memcpy(field, data, size < fieldSize ? size : fieldSize);
-    field[fieldSize - 1] = '\0';
+    CopyDescribeText(field, fieldSize, data, size);
 }
 
 struct ItemLimit {
@@ -61,31 +61,32 @@ struct ItemLimit {
     uint16_t limit;
 };
 constexpr ItemLimit kItemLimits[] = {
-    {LOGON_DESC_NICKNAME, 32},  {LOGON_DESC_PASSWORD_HASH, 33}, {LOGON_DESC_TEXT_9, 32},
-    {LOGON_DESC_FACE_URL, 256}, {LOGON_DESC_HOST_FLAG, 4},      {LOGON_DESC_PAY_GIFT, 8},
-    {LOGON_DESC_TEXT_301, 32},  {LOGON_DESC_TEXT_305, 16},      {LOGON_DESC_GUEST_FLAG, 4},
-    {LOGON_DESC_FLAG_310, 4},
+    {DESC_NICKNAME, DESC_NICKNAME_MAX},     {DESC_PASSWORD_HASH, DESC_PASSWORD_HASH_MAX},
+    {DESC_TEXT_9, DESC_TEXT_9_MAX},         {DESC_FACE_URL, DESC_FACE_URL_MAX},
+    {DESC_HOST_FLAG, DESC_HOST_FLAG_MAX},   {DESC_PAY_GIFT, DESC_PAY_GIFT_MAX},
+    {DESC_TEXT_301, DESC_TEXT_301_MAX},     {DESC_TEXT_305, DESC_TEXT_305_MAX},
+    {DESC_GUEST_FLAG, DESC_GUEST_FLAG_MAX}, {DESC_FLAG_310, DESC_FLAG_310_MAX},
 };
 
 void ApplyItem(CGlobalUnits& units, uint16_t kind, const uint8_t* data, uint16_t size) {
     tagUserBlock& block = units.m_UserBlock;
     switch (kind) {
-        case LOGON_DESC_NICKNAME:
+        case DESC_NICKNAME:
             CopyItemText(units.m_szNickName, sizeof(units.m_szNickName), data, size);
             break;
-        case LOGON_DESC_PASSWORD_HASH:
+        case DESC_PASSWORD_HASH:
             CopyItemText(units.m_szPassword, sizeof(units.m_szPassword), data, size);
             break;
-        case LOGON_DESC_TEXT_9:
+        case DESC_TEXT_9:
             CopyItemText(block.szItemText9, sizeof(block.szItemText9), data, size);
             break;
-        case LOGON_DESC_FACE_URL:
+        case DESC_FACE_URL:
             CopyItemText(units.m_szCustomFaceURL, sizeof(units.m_szCustomFaceURL), data, size);
             break;
-        case LOGON_DESC_HOST_FLAG:
+        case DESC_HOST_FLAG:
             units.m_bUseServerAddress = ReadFlag(data, size) != 0 ? 1 : 0;
             break;
-        case LOGON_DESC_PAY_GIFT: {
+        case DESC_PAY_GIFT: {
             struct {
                 int32_t count;
                 uint32_t taken;
@@ -95,16 +96,16 @@ void ApplyItem(CGlobalUnits& units, uint16_t kind, const uint8_t* data, uint16_t
             units.m_bPayGiftTaken = gift.taken;
             break;
         }
-        case LOGON_DESC_TEXT_301:
+        case DESC_TEXT_301:
             CopyItemText(block.szItemText301, sizeof(block.szItemText301), data, size);
             break;
-        case LOGON_DESC_TEXT_305:
+        case DESC_TEXT_305:
             CopyItemText(block.szItemText305, sizeof(block.szItemText305), data, size);
             break;
-        case LOGON_DESC_GUEST_FLAG:
+        case DESC_GUEST_FLAG:
             units.m_bGuestAccount = ReadFlag(data, size) != 0 ? 1 : 0;
             break;
-        case LOGON_DESC_FLAG_310:
+        case DESC_FLAG_310:
             units.m_bLotteryShown = ReadFlag(data, size) != 0 ? 1 : 0;
             break;
         default:
@@ -113,33 +114,24 @@ void ApplyItem(CGlobalUnits& units, uint16_t kind, const uint8_t* data, uint16_t
 }
 
 void ReadItems(CGlobalUnits& units, const uint8_t* bytes, size_t size) {
-    size_t position = 0;
-    while (position < size) {
-        if (size - position < LOGON_ITEM_HEAD_SIZE) {
-            ENG_ASSERT(false, "GetData: item header past the end");
+    // A packet holds at most 8192 bytes, so the run fits the helper's size.
+    CRecvPacketHelper items(bytes, static_cast<uint16_t>(size));
+    while (true) {
+        tagDataDescribe describe{};
+        const void* data = items.GetData(describe);
+        if (describe.wDataDescribe == DESC_END) {
             return;
         }
-        uint16_t itemSize = 0;
-        uint16_t kind = 0;
-        std::memcpy(&itemSize, bytes + position, sizeof(itemSize));
-        std::memcpy(&kind, bytes + position + 2, sizeof(kind));
-        if (size - position - LOGON_ITEM_HEAD_SIZE < itemSize) {
-            ENG_ASSERT(false, "GetData: item data past the end");
-            return;
-        }
-        if (kind == LOGON_DESC_END) {
-            return;
-        }
-        const uint8_t* data = bytes + position + LOGON_ITEM_HEAD_SIZE;
-        position += LOGON_ITEM_HEAD_SIZE + itemSize;
         for (const ItemLimit& entry : kItemLimits) {
-            if (entry.kind != kind) {
+            if (entry.kind != describe.wDataDescribe) {
                 continue;
             }
-            if (itemSize > entry.limit) {
-                ENG_ASSERT(itemSize <= entry.limit, "OnSocketMainLogon: item longer than its limit");
-            } else if (itemSize > 0) {
-                ApplyItem(units, kind, data, itemSize);
+            if (describe.wDataSize > entry.limit) {
+                ENG_ASSERT(describe.wDataSize <= entry.limit,
+                           "OnSocketMainLogon: item longer than its limit");
+            } else if (data != nullptr) {
+                ApplyItem(units, describe.wDataDescribe, static_cast<const uint8_t*>(data),
+                          describe.wDataSize);
             }
             break;
         }
