@@ -7,6 +7,8 @@
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
 #include "Views/Scenes/Lobbyscene/RoomListView.h"
+#include "Views/Scenes/Logonscene/LogonScene.h"
+#include "Widgets/ModalDialogLayer.h"
 #include "engine/net/ScriptedHttpBackend.h"
 #include "engine/widgets/ScrollView.h"
 
@@ -79,6 +81,7 @@ protected:
 
 TEST_F(LobbyScene, FirstEntryAfterLogonToastsThenOffersTheDailyGift) {
     g_GlobalUnits.m_nPayGiftCount = 1;
+    std::strcpy(g_GlobalUnits.m_szPassword, "5f4dcc3b5aa765d61d8327deb882cf99");
     CLobbyScene* lobby = EnterLobby(MSG_TYPE_FIRST_ENTRY, "欢迎回来");
     ASSERT_NE(lobby, nullptr);
     EXPECT_TRUE(HasLabel("欢迎回来"));
@@ -89,6 +92,9 @@ TEST_F(LobbyScene, FirstEntryAfterLogonToastsThenOffersTheDailyGift) {
     // The message count goes out with the account and its digest.
     EXPECT_NE(SentTo("/QiuMsg/GetMsgCount?username=player&sign="), nullptr);
     EXPECT_EQ(SentTo("/UserAPi/MobileLoginAdList"), nullptr);
+    // The failed count request is logged without the digest.
+    engine().stepFrames(5);
+    EXPECT_FALSE(engine().log().contains(g_GlobalUnits.m_szPassword));
 }
 
 TEST_F(LobbyScene, FirstEntryWithTheGiftTakenLoadsAndShowsTheAdverts) {
@@ -286,6 +292,14 @@ TEST_F(LobbyScene, ReturnAsksFirstAndOnlyOnce) {
     const size_t children = lobby->getChildrenCount();
     lobby->onClickbtReturn();
     EXPECT_EQ(lobby->getChildrenCount(), children);
+    g_GlobalUnits.m_bFromSplash = 1;
+    auto* box = dynamic_cast<ModalDialogLayer*>(lobby->getChildByTag(CLobbyScene::TAG_RETURN_BOX));
+    ASSERT_NE(box, nullptr);
+    box->listenCallBackOK();
+    engine().stepFrames(2);
+    EXPECT_NE(engine().findByType<LogonScene>(), nullptr);
+    EXPECT_EQ(engine().findByType<CLobbyScene>(), nullptr);
+    EXPECT_EQ(g_GlobalUnits.m_bFromSplash, 0);
 }
 
 TEST_F(LobbyScene, UserPanelShowsTheUserAndFitsALongScore) {

@@ -98,3 +98,17 @@ TEST(WebForm, ValuesAreFoundByWholeKeyAndDecoded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LobbyWebLog, DigestsAndPasswordsNeverReachTheLog) {
+    EXPECT_EQ(lobbyweb::MaskSecrets("http://h/QiuMsg/GetMsgCount?username=a&sign=0123abcd"),
+              "http://h/QiuMsg/GetMsgCount?username=a&sign=***");
+    EXPECT_EQ(lobbyweb::MaskSecrets("/MobilePay.aspx?psign=Zz%2B9 failed"),
+              "/MobilePay.aspx?psign=*** failed");
+    EXPECT_EQ(lobbyweb::MaskSecrets("gameID=1&PassWord=secret&UserName=b"),
+              "gameID=1&PassWord=***&UserName=b");
+    EXPECT_EQ(lobbyweb::MaskSecrets("nothing here"), "nothing here");
+}
+
+}  // namespace

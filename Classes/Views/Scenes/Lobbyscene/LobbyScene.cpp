@@ -15,6 +15,7 @@
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
 #include "Views/Scenes/Lobbyscene/RoomListView.h"
+#include "Views/Scenes/Logonscene/LogonScene.h"
 #include "Widgets/CustomActions.h"
 #include "Widgets/ImageDownloader.h"
 #include "Widgets/ModalDialogLayer.h"
@@ -28,6 +29,8 @@
 #include "engine/render/NineSlice.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/services/Settings.h"
 #include "engine/text/CharMapLabel.h"
 #include "engine/text/Label.h"
@@ -447,16 +450,35 @@ void CLobbyScene::onEnterTransitionDidFinish() {
 
 void CLobbyScene::onExitTransitionDidStart() {
     eng::Layer::onExitTransitionDidStart();
+    // Off the stage the lobby takes no more tool replies.
+    DestroyToolSocket(true);
+    GameSoundManager::GetSoundManager()->releaseSoundsResources(kLobbyMusic);
+    unscheduleAllSelectors();
+    if (m_pFocusItem != nullptr) {
+        m_pFocusItem->OnReleaseAllActionItem();
+    }
+    removeAllChildrenWithCleanup(true);
+    m_pScoreLabel = nullptr;
+    m_pLevelLabel = nullptr;
+    m_pNickNameLabel = nullptr;
+    m_pVipIcon = nullptr;
+    m_pRollText = nullptr;
+    m_pAvatarButton = nullptr;
+    m_pPayGiftButton = nullptr;
+    m_pChatButton = nullptr;
+    m_pRoomListView = nullptr;
+    eng::Director::shared().purgeCachedData();
 }
 
 void CLobbyScene::onExit() {
-    // Off the stage the lobby takes no more tool replies.
     DestroyToolSocket(true);
     if (m_bListening) {
         CTVFocusTool::GetTVFocusTool()->removeNodeListener(this);
         m_bListening = false;
     }
     eng::Layer::onExit();
+    eng::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
+    eng::TextureCache::getInstance().removeUnusedTextures();
 }
 
 // ---- Services -------------------------------------------------------------------
@@ -645,7 +667,9 @@ void CLobbyScene::onReturnBoxButton(eng::Node* button) {
         return;
     }
     g_GlobalUnits.m_bFromSplash = 0;
-    OpenService(LobbyService::Logon, 0, -1);
+    if (eng::Scene* logon = LogonScene::scene()) {
+        eng::Director::shared().replaceScene(logon);
+    }
 }
 
 // ---- Keys -------------------------------------------------------------------
@@ -856,7 +880,8 @@ void CLobbyScene::onRequestPayByWeb(int shopId) {
 }
 
 void CLobbyScene::onHttpRequestCompleted(eng::HttpClient*, eng::HttpResponse* response) {
-    if (!lobbyweb::LogReply(response)) {
+    if (!lobbyweb::LogReply(response) || !isRunning()) {
+        // A lobby that has left the stage reads no more replies.
         return;
     }
     const std::string tag = response->getTag();

@@ -66,7 +66,6 @@ enum class LobbyService {
     ChatHost,       // makes the chat host the notification node (first entry)
     HornLink,       // the chat host's lobby-message connection
     RoomScene,      // replaces the lobby with the chosen room
-    Logon,          // replaces the lobby with the logon scene
     Count,
 };
 // Opens the service over (or from) the lobby; false when it could not.

@@ -37,6 +37,10 @@ void Send(T* target, const std::string& url, const char* tag, const char* body,
     request->release();
 }
 
+// The text with the values of digest and password keys ("sign=", which
+// also covers "psign=", and "PassWord=") replaced by "***", for logs.
+std::string MaskSecrets(std::string text);
+
 // Logs the tag, the status and the body (or the failure); true when the
 // reply succeeded and may be read.
 bool LogReply(const eng::HttpResponse* response);
