@@ -195,6 +195,53 @@ TEST_F(ToolChannel, DailyGiftIsTakenOnceThenRefusedWithoutAConnection) {
     EXPECT_EQ(server.server().receivedCount(), frames);
 }
 
+TEST_F(ToolChannel, RequestsNoLiveControlSendsAreAnsweredAndEnd) {
+    const uint32_t uid = account.userId;
+    CMD_GT_RequestMsgList list{uid, 10, 1};
+    CMD_GT_RequestSetMsgState state{uid, 1, 0};
+    CMD_GT_RequestModifyUserInfo modify;
+    std::memset(&modify, 0, sizeof(modify));
+    modify.dwChange = TOOL_MODIFY_NICKNAME;
+    modify.dwUserID = uid;
+    modify.dwGender = 2;
+    lobbytest::PutGb(modify.szNickName, sizeof(modify.szNickName), "新名字");
+    CMD_GT_RequestFeedBack feedback;
+    std::memset(&feedback, 0, sizeof(feedback));
+    feedback.dwUserID = uid;
+    CMD_GT_RequestShareGetScore shareScore{uid, 5, 1};
+    CMD_GT_RequestShareKey shareKey{uid, 1234};
+    CMD_GT_RequestUserID user{uid};
+    struct Case {
+        uint16_t sub;
+        const void* record;
+        uint16_t size;
+    } const cases[] = {
+        {TOOL_LOTTERY_DATA, nullptr, 0},
+        {TOOL_LOTTERY_SPIN, &user, sizeof(user)},
+        {TOOL_MONTH_SIGN, &user, sizeof(user)},
+        {TOOL_MSG_LIST, &list, sizeof(list)},
+        {TOOL_SET_MSG_STATE, &state, sizeof(state)},
+        {TOOL_MODIFY_USER_INFO, &modify, sizeof(modify)},
+        {TOOL_FEEDBACK, &feedback, sizeof(feedback)},
+        {TOOL_PAY_TYPE_LIST, nullptr, 0},
+        {TOOL_CONTINUITY_AWARD, &user, sizeof(user)},
+        {TOOL_SHARE_INFO, &user, sizeof(user)},
+        {TOOL_SHARE_GET_SCORE, &shareScore, sizeof(shareScore)},
+        {TOOL_SHARE_KEY, &shareKey, sizeof(shareKey)},
+        {TOOL_SHARE_SUCCESS, &user, sizeof(user)},
+    };
+    for (const Case& c : cases) {
+        lobby->ToolRequest().Fill(c.sub, c.record, c.size);
+        lobby->RequestConnectToolServer();
+        EXPECT_TRUE(RunUntil([&] { return Done(); })) << "request " << c.sub;
+    }
+    EXPECT_EQ(g_GlobalUnits.m_CloudMsgArray.GetCount() > 0, true);
+    EXPECT_EQ(a2u(g_GlobalUnits.m_szNickName), "新名字");
+    EXPECT_EQ(g_GlobalUnits.m_cbGender, 2);
+    EXPECT_EQ(g_GlobalUnits.m_PayTypeArray.GetCount(), 2);
+    EXPECT_EQ(server.server().receivedCount(), std::size(cases));
+}
+
 TEST_F(ToolChannel, RequestsNeedALoggedOnUser) {
     g_GlobalUnits.m_dwUserID = 0;
     lobby->onRequestRefrushScore();
