@@ -33,6 +33,8 @@ void DispatchMsgNode::update(float dt) {
 // ---- CClientApp -----------------------------------------------------------------
 
 CClientApp::~CClientApp() {
+    // A splash worker may still be filling the tables.
+    SplashLayer::WaitForLoading();
     ReleaseSceneTrace();
     StaticData::purge();
     if (m_pDispatchMsgNode != nullptr) {

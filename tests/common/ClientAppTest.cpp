@@ -110,8 +110,8 @@ TEST_F(ClientAppTest, LaunchLoadsPluginsThenConfiguresTheKitThenRunsTheSplash) {
         m_harness->director().getScheduler()->isScheduled(ENG_SCHEDULE(DispatchMsgNode::update), pump));
 
     m_harness->stepFrames(1);
-    EXPECT_TRUE(m_harness->log().contains("splash scene not built yet"));
-    EXPECT_NE(m_harness->findByType<SplashLayer>(), nullptr);
+    ASSERT_NE(m_harness->findByType<SplashLayer>(), nullptr);
+    EXPECT_EQ(m_harness->findByType<SplashLayer>()->getLoadTarget(), SplashLayer::kLoadTarget);
 }
 
 TEST_F(ClientAppTest, KitApplicationIdComesFromTheSettings) {
