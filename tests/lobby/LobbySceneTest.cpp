@@ -330,6 +330,25 @@ TEST_F(LobbyScene, RollTextShowsEachHornRecordOnceThenTheStateText) {
     g_GlobalUnits.m_szRollText[0] = '\0';
 }
 
+TEST_F(LobbyScene, ARollTextScrollsOutAndStopsWhenNothingWaits) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    g_GlobalUnits.OnReleaseLobbyMsgList();
+    g_GlobalUnits.m_szRollText[0] = '\0';
+    lobby->ShowSystemMessage("一条广播");
+    engine().stepFrames(1);
+    EXPECT_TRUE(lobby->isRollingText());
+    ASSERT_TRUE(engine().runUntil([&] { return !lobby->isRollingText(); }, 3000));
+    EXPECT_FALSE(HasLabel("一条广播"));
+}
+
+TEST_F(LobbyScene, TheMessageCountReplyIsReadAsANumber) {
+    engine().http().reply("GET", lobbyweb::UserServiceUrl() + "/QiuMsg/GetMsgCount", 200, "3");
+    EnterLobby(MSG_TYPE_TEXT);
+    ASSERT_TRUE(engine().runUntil([&] { return engine().log().contains("count: 3"); }));
+    EXPECT_TRUE(engine().log().contains("GET_MSGCOUNT completed"));
+    EXPECT_TRUE(engine().log().contains("response code: 200"));
+}
+
 // ---- Rules --------------------------------------------------------------------------
 
 TEST(LobbyRules, RoomListGeometryAndPaging) {
