@@ -233,6 +233,12 @@ TEST_F(LobbyScene, QuickStartTakesTheLastTableRoomBelowTheScore) {
     LogOn(1001, 0, 0);
     lobby->onClickbtQuickStart();
     EXPECT_TRUE(HasLabel("未找到合适的游戏房间!"));
+    // The button itself, under the room list's touch handler.
+    LogOn(1001, 50, 0);
+    engine().tap({engine().windowSize().width / 2, 52.f});
+    EXPECT_EQ(Opened().count(LobbyService::RoomScene), 2);
+    ASSERT_NE(g_GlobalUnits.m_pCurrentServer, nullptr);
+    EXPECT_EQ(g_GlobalUnits.m_pCurrentServer->m_GameServer.wServerID, 4);
 }
 
 TEST_F(LobbyScene, RoomListSwipesPagesAndATapEntersTheRoom) {
