@@ -116,9 +116,6 @@ TEST_F(LogonFlowTest, AccountLogonSavesTheAccountAndTheDigestOnlyWhenRemembering
         // Neither the password nor its digest reaches the log.
         EXPECT_FALSE(engine().log().contains("secret-16-chars!"));
         for (const eng::LogLine& line : engine().log().lines()) {
-            if (line.tag.rfind("lobby", 0) == 0) {
-                continue;  // the lobby's own requests come after the logon
-            }
             EXPECT_EQ(line.text.find(digest), std::string::npos) << line.tag << ": " << line.text;
         }
     }
