@@ -2,10 +2,11 @@
 
 #include <httplib.h>
 
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
 #include <sstream>
 
+#include "Common/Base64.h"
 #include "Common/UtilexTools.h"
 #include "engine/base/Log.h"
 
@@ -140,6 +141,12 @@ void WebServer::installRoutes() {
         res.set_content("{\"ResultCount\":1,\"Result\":[{\"ID\":1,\"ImageUrl\":" +
                             Quote(baseUrl() + "/Content/images/ad1.png") + "}]}",
                         kJson);
+    });
+    // The advert picture: a 1 x 1 PNG.
+    http.Get("/Content/images/ad1.png", [](const httplib::Request&, httplib::Response& res) {
+        static const std::string png = base64_decode(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=");
+        res.set_content(png, "image/png");
     });
     http.Post("/Server/GetGameKindVersion", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("{\"ResultCode\":0,\"Result\":{\"MaxVersion\":5}}", kJson);

@@ -315,6 +315,10 @@ TEST_F(LobbyScene, UserPanelShowsTheUserAndFitsALongScore) {
     EXPECT_TRUE(HasLabel("玩家"));
     EXPECT_TRUE(HasLabel("123456789"));
     EXPECT_TRUE(HasLabel("12"));
+    // A download that brought no picture keeps the default face.
+    CLobbyScene* lobby = engine().findByType<CLobbyScene>();
+    ASSERT_NE(lobby, nullptr);
+    lobby->ImageDownLoad(nullptr, nullptr);
 }
 
 TEST_F(LobbyScene, RollTextShowsEachHornRecordOnceThenTheStateText) {

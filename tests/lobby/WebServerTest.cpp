@@ -88,6 +88,9 @@ TEST_F(WebServices, EveryPathAnswersWhatItsCallerReads) {
     ASSERT_TRUE(count);
     long value = -1;
     EXPECT_TRUE(lobbyrules::ParseMessageCount(count->body, &value));
+    auto picture = client.Get("/Content/images/ad1.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->body.substr(1, 3), "PNG");
 }
 
 TEST(WebForm, ValuesAreFoundByWholeKeyAndDecoded) {
