@@ -14,6 +14,22 @@ void LogAssert(const char* function, int line, const char* what) {
                   function, line);
 }
 
+// The first active user the rule accepts; null entries are reported for the
+// caller and passed over.
+template <class Match>
+tagUserData* FindActive(const std::vector<tagUserData*>& active, const char* caller, int line, Match match) {
+    for (tagUserData* user : active) {
+        if (user == nullptr) {
+            LogAssert(caller, line, "null entry in the active list");
+            continue;
+        }
+        if (match(*user)) {
+            return user;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CClientUserManager::~CClientUserManager() {
@@ -54,29 +70,13 @@ bool CClientUserManager::DeleteUserItem(tagUserData* user) {
 }
 
 tagUserData* CClientUserManager::SearchUserByUserID(unsigned long userID) const {
-    for (tagUserData* user : m_UserItemActive) {
-        if (user == nullptr) {
-            LogAssert("SearchUserByUserID", __LINE__, "null entry in the active list");
-            continue;
-        }
-        if (user->dwUserID == userID) {
-            return user;
-        }
-    }
-    return nullptr;
+    return FindActive(m_UserItemActive, "SearchUserByUserID", __LINE__,
+                      [userID](const tagUserData& user) { return user.dwUserID == userID; });
 }
 
 tagUserData* CClientUserManager::SearchUserByGameID(unsigned long gameID) const {
-    for (tagUserData* user : m_UserItemActive) {
-        if (user == nullptr) {
-            LogAssert("SearchUserByGameID", __LINE__, "null entry in the active list");
-            continue;
-        }
-        if (user->dwGameID == gameID) {
-            return user;
-        }
-    }
-    return nullptr;
+    return FindActive(m_UserItemActive, "SearchUserByGameID", __LINE__,
+                      [gameID](const tagUserData& user) { return user.dwGameID == gameID; });
 }
 
 tagUserData* CClientUserManager::EnumUserItem(uint16_t index) const {
