@@ -13,11 +13,6 @@ namespace {
 
 constexpr const char* kTag = "SpriteFrameCache";
 
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string defaultTextureName(const std::string& plist) {
     const size_t dot = plist.find_last_of('.');
     const size_t slash = plist.find_last_of('/');
@@ -72,7 +67,7 @@ bool SpriteFrameCache::addFrames(const std::string& plist, Texture* texture, con
         std::string picture = textureFile;
         if (picture.empty()) {
             const std::string named = sheet["metadata"]["textureFileName"].asString();
-            picture = named.empty() ? defaultTextureName(plist) : directoryOf(plist) + named;
+            picture = named.empty() ? defaultTextureName(plist) : Files::folderOf(plist) + named;
         }
         texture = TextureCache::getInstance().addImage(picture);
         if (!texture) {

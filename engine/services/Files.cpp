@@ -233,6 +233,11 @@ std::string Files::fullPath(std::string_view name) const {
     return m_root + std::string(name);
 }
 
+std::string Files::folderOf(std::string_view name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(name.substr(0, slash + 1));
+}
+
 bool Files::exists(std::string_view name) const {
     if (name.empty()) {
         return false;

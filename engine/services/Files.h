@@ -34,6 +34,9 @@ public:
     // An absolute name is returned unchanged, a relative one is placed under the
     // resource root. Existence is not tested.
     std::string fullPath(std::string_view name) const;
+    // The folder part of a name with its closing '/' (empty for a bare name), to
+    // which the names a file refers to are relative.
+    static std::string folderOf(std::string_view name);
     // True for an existing regular file (directories do not count).
     bool exists(std::string_view name) const;
 

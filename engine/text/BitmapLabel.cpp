@@ -15,11 +15,6 @@ namespace {
 
 constexpr const char* kTag = "bmfont";
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 class SheetAdvances : public text::GlyphAdvances {
 public:
     explicit SheetAdvances(const text::BitmapFontData& font) : m_font(font) {}
@@ -50,7 +45,7 @@ bool BitmapLabel::init(const std::string& text, const std::string& fontFile, flo
     bool usable =
         Files::shared().readText(fontFile, &description) && text::parseBitmapFont(description, &m_font);
     if (usable) {
-        m_page = TextureCache::getInstance().addImage(folderOf(fontFile) + m_font.pageFile);
+        m_page = TextureCache::getInstance().addImage(Files::folderOf(fontFile) + m_font.pageFile);
         usable = m_page && !m_page->isPlaceholder();
     }
     if (usable) {

@@ -35,6 +35,22 @@ TEST_F(FilesTest, FullPathPlacesRelativeNamesUnderTheRoot) {
     EXPECT_FALSE(files.exists("pic/a.png"));  // full path does not test existence
 }
 
+TEST(FilesFolderOf, KeepsTheFolderWithItsSlash) {
+    const struct {
+        const char* name;
+        const char* folder;
+    } kCases[] = {
+        {"ui/sheets/lobby.plist", "ui/sheets/"},
+        {"lobby.plist", ""},
+        {"/abs/fonts/score.fnt", "/abs/fonts/"},
+        {"fonts/", "fonts/"},
+        {"", ""},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(Files::folderOf(c.name), c.folder) << c.name;
+    }
+}
+
 TEST_F(FilesTest, WritablePathEndsWithSlashAndIsCreatedOnDemand) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("writable")));
     std::string w = files.writablePath();
