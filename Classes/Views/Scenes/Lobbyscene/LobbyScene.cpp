@@ -545,6 +545,22 @@ void CLobbyScene::onClickLaba() {
     OpenService(LobbyService::Horn, 0, -1);
 }
 
+void CLobbyScene::onClickbtShare() {
+    OpenService(LobbyService::Share, 5, -1);
+}
+
+void CLobbyScene::onClickHaoPin() {
+    OpenService(LobbyService::RatingPrompt, 5, TAG_RATING_PROMPT);
+}
+
+void CLobbyScene::onClickErweima() {
+    OpenService(LobbyService::QrCode, 5, -1);
+}
+
+void CLobbyScene::onClickbtGonggao() {
+    OpenService(LobbyService::MessageBox, 5, -1);
+}
+
 void CLobbyScene::onMenuQuickStart(eng::Ref*) {
     onClickbtQuickStart();
 }
@@ -899,6 +915,9 @@ void CLobbyScene::onMessageCountReply(eng::HttpResponse* response) {
         return;
     }
     ENG_LOGI(kTag, "count: %ld", count);
+    if (count > 0) {
+        bGetNewMessage(true);
+    }
 }
 
 void CLobbyScene::onAdvertReply(eng::HttpResponse* response) {

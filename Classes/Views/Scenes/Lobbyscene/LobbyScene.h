@@ -66,6 +66,10 @@ enum class LobbyService {
     ChatHost,       // makes the chat host the notification node (first entry)
     HornLink,       // the chat host's lobby-message connection
     RoomScene,      // replaces the lobby with the chosen room
+    Share,          // tag 16, z 5
+    RatingPrompt,   // tag 147, z 5
+    QrCode,         // the personal QR code
+    MessageBox,     // tag 13, z 5
     Count,
 };
 // Opens the service over (or from) the lobby; false when it could not.
@@ -82,6 +86,8 @@ public:
     static constexpr int TAG_ROLL_BAR = 22;
     static constexpr int TAG_ADVERTS = 151;
     static constexpr int TAG_PAY_GIFT = 141;
+    static constexpr int TAG_SHARE = 16;
+    static constexpr int TAG_RATING_PROMPT = 147;
     // HTTP tags.
     static constexpr const char* HTTP_TAG_MSG_COUNT = "GET_MSGCOUNT";
     static constexpr const char* HTTP_TAG_ADVERTS = "POST ADList";
@@ -122,6 +128,17 @@ public:
     void onClickLaba();
     void onClickbtQuickStart();
     void onClickbtReturn();
+    // Operations no control of the lobby reaches.
+    void onClickbtShare();
+    void onClickHaoPin();
+    void onClickErweima();
+    void onClickbtGonggao();
+    void onClickbtletou() {}
+    void onClickbtTurnTable() {}
+    void onClickbtRank() {}
+    void GotoAPPStoreHaoPin() {}
+    void onRequestHaoPin() {}
+    void bGetNewMessage(bool) {}
     void OnEnterRoom(int index);
     void OnFocusRoomItem(int index);
     void onClickLeft();
