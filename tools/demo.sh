@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the client and runs its demo. Options are passed to the demo program.
+# Builds the client and the loopback servers and runs the client's demo
+# against them (see tools/demo/run-demo.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,5 +8,4 @@ bash tools/install-deps.sh
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_BENCH=OFF >/dev/null
 cmake --build build/demo -j "$(nproc)"
 
-echo "demo: the client's own demo is not built yet; running the engine's sample scene headless"
-exec build/demo/engine/engine_sample --headless "$@"
+exec bash tools/demo/run-demo.sh build/demo "$@"
