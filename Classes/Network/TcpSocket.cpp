@@ -283,46 +283,44 @@ bool CTcpSocket::SendData(unsigned short main, unsigned short sub, const void* d
     return true;
 }
 
-bool CTcpSocket::SendDataBuffer(const uint8_t* bytes, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const long written = WriteData(bytes + done, length - done);
+bool CTcpSocket::WriteWhileTaken(const uint8_t* bytes, size_t length, size_t* done) {
+    while (*done < length) {
+        const long written = WriteData(bytes + *done, length - *done);
         if (written > 0) {
-            done += size_t(written);
+            *done += size_t(written);
             continue;
         }
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-            // The send buffer is full: not a lost link. The rest goes out on
-            // the next writable frame, before anything else.
-            m_UnsentTail.assign(bytes + done, bytes + length);
-            m_dwTailSent = 0;
-            return true;
-        }
+        // A full send buffer is not a lost link.
+        return written == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return true;
+}
+
+bool CTcpSocket::SendDataBuffer(const uint8_t* bytes, size_t length) {
+    size_t done = 0;
+    if (!WriteWhileTaken(bytes, length, &done)) {
         LoseConnection();
         return false;
+    }
+    if (done < length) {
+        // The send buffer is full: the rest goes out on the next writable
+        // frame, before anything else.
+        m_UnsentTail.assign(bytes + done, bytes + length);
+        m_dwTailSent = 0;
     }
     return true;
 }
 
 bool CTcpSocket::FlushUnsentTail() {
-    while (m_dwTailSent < m_UnsentTail.size()) {
-        const long written =
-            WriteData(m_UnsentTail.data() + m_dwTailSent, m_UnsentTail.size() - m_dwTailSent);
-        if (written > 0) {
-            m_dwTailSent += size_t(written);
-            continue;
-        }
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-            return true;
-        }
+    if (!WriteWhileTaken(m_UnsentTail.data(), m_UnsentTail.size(), &m_dwTailSent)) {
         LoseConnection();
         return false;
+    }
+    if (m_dwTailSent < m_UnsentTail.size()) {
+        return true;
     }
     m_UnsentTail.clear();
     m_dwTailSent = 0;

@@ -134,6 +134,10 @@ private:
     long ReadData(void* buffer, size_t size);
     long WriteData(const void* buffer, size_t size);
     bool SendData(unsigned short main, unsigned short sub, const void* data, unsigned short size);
+    // Writes bytes from *done on while the socket takes them, moving *done on.
+    // True when all went out or the send buffer is full (*done < length then);
+    // false when the link failed, which the caller reports.
+    bool WriteWhileTaken(const uint8_t* bytes, size_t length, size_t* done);
     bool SendDataBuffer(const uint8_t* bytes, size_t length);
     bool FlushUnsentTail();
     // False when the connection was lost (reported) during the read.
