@@ -1,5 +1,6 @@
 #include "servers/tool/ToolServer.h"
 
+#include <any>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -95,7 +96,27 @@ ToolServer::ToolServer(AccountStore& store) : m_store(store) {
 }
 
 void ToolServer::installHandlers() {
-    Server& server = m_server;
+    // Every handler goes through this: one request per connection; a second
+    // one on the same link is not served and the link is closed.
+    struct OncePerLink {
+        Server& target;
+        void on(uint16_t main, uint16_t sub, Server::Handler handler) {
+            target.on(main, sub, [handler](Server& s, ConnectionId c, const Packet& p) {
+                std::any* served = s.state(c);
+                if (served == nullptr) {
+                    return;
+                }
+                if (served->has_value()) {
+                    ENG_LOGW(kTag, "a second request %u on one link: closed", p.sub);
+                    s.close(c);
+                    return;
+                }
+                *served = true;
+                handler(s, c, p);
+            });
+        }
+    };
+    OncePerLink server{m_server};
     AccountStore& store = m_store;
 
     server.on(TOOL_MAIN_SERVICE, TOOL_REFRESH_SCORE, [&store](Server& s, ConnectionId c, const Packet& p) {
@@ -591,7 +612,7 @@ void ToolServer::installHandlers() {
         reply(s, c, TOOL_GET_PAY_GIFT_RESULT, bytesOf(r));
     });
 
-    server.onUnhandled([](Server&, ConnectionId, const Packet& p) {
+    m_server.onUnhandled([](Server&, ConnectionId, const Packet& p) {
         ENG_LOGW(kTag, "request %u/%u is not served", p.main, p.sub);
     });
 }

@@ -321,3 +321,51 @@ TEST_F(ToolChannelOneLink, ALobbyThatLeavesClosesItsLink) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bare client that sends two requests on one link.
+class TwoRequests : public CTcpSocketDelegate {
+public:
+    bool OnSocketRead(CMD_Command command, void*, unsigned short) override {
+        subs.push_back(command.wSubCmdID);
+        return true;
+    }
+    void OnSocketConnectState(CSocketStatus status) override {
+        if (status == SOCKET_CONNECTED) {
+            CMD_GT_RequestUserID user{userId};
+            socket->SendSocketData(TOOL_MAIN_SERVICE, TOOL_USER_FISH_LEVEL, &user, sizeof(user));
+            socket->SendSocketData(TOOL_MAIN_SERVICE, TOOL_REFRESH_SCORE, &user, sizeof(user));
+        } else {
+            socket = nullptr;
+            lost = status == SOCKET_DISCONNECTED;
+        }
+    }
+    CTcpSocket* socket = nullptr;
+    uint32_t userId = 0;
+    std::vector<uint16_t> subs;
+    bool lost = false;
+};
+
+class ToolServerLinks : public eng::test::EngineTest {};
+
+TEST_F(ToolServerLinks, ASecondRequestOnOneLinkIsNotServedAndTheLinkCloses) {
+    loopback::AccountStore store("");
+    loopback::ToolServer server(store);
+    ASSERT_TRUE(server.start(0));
+    TwoRequests client;
+    client.userId = store.create({}).userId;
+    client.socket = CTcpSocket::createconnect(&client, "127.0.0.1", server.port(), 20);
+    for (int i = 0; i < 3000 && !client.lost; ++i) {
+        engine().stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(client.lost);
+    EXPECT_EQ(client.subs, std::vector<uint16_t>{TOOL_USER_FISH_LEVEL_RESULT});
+    if (client.socket != nullptr) {
+        client.socket->Close();
+    }
+    server.stop();
+}
+
+}  // namespace
