@@ -279,13 +279,17 @@ void Server::endConnection(ConnectionId id, bool withReset) {
         ::close(found->second->fd);
         m_connections.erase(found);
     }
-    ConnectionEvent closed;
+    raise(m_onClosed, id);
+}
+
+void Server::raise(const ConnectionEvent& event, ConnectionId id) {
+    ConnectionEvent copy;
     {
         std::lock_guard<std::mutex> lock(m_handlerMutex);
-        closed = m_onClosed;
+        copy = event;
     }
-    if (closed) {
-        closed(*this, id);
+    if (copy) {
+        copy(*this, id);
     }
 }
 
@@ -308,14 +312,7 @@ void Server::acceptAll() {
             m_connections.emplace(id, std::move(connection));
             m_accepted.push_back(id);
         }
-        ConnectionEvent accepted;
-        {
-            std::lock_guard<std::mutex> lock(m_handlerMutex);
-            accepted = m_onAccept;
-        }
-        if (accepted) {
-            accepted(*this, id);
-        }
+        raise(m_onAccept, id);
     }
 }
 

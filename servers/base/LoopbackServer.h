@@ -132,6 +132,9 @@ private:
     bool readFrom(Connection& connection, std::vector<Received>& frames);
     void dispatch(const Received& frame);
     void endConnection(ConnectionId id, bool withReset);
+    // Runs a copy of the accept or close handler, taken under the handler lock
+    // so that the handler may set handlers again.
+    void raise(const ConnectionEvent& event, ConnectionId id);
     bool writeAll(Connection& connection, const uint8_t* bytes, size_t size);
 
     int m_listenFd = -1;
