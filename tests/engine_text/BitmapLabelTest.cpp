@@ -7,6 +7,7 @@
 #include "engine/render/DrawContext.h"
 #include "engine/render/Texture.h"
 #include "engine/test/EngineHarness.h"
+#include "engine/test/RecordingDrawContext.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/BitmapLabel.h"
 #include "engine/text/Label.h"
@@ -81,26 +82,6 @@ TEST(BitmapFontReader, GlyphsOutsideThePageAreDropped) {
     EXPECT_EQ(font.glyphs.count(U'A'), 1u);
 }
 
-class QuadRecorder : public DrawContext {
-public:
-    Size frameSize() const override { return {960, 640}; }
-    void fillRect(const Rect&, const AffineTransform&, const Color4B&, uint8_t) override {}
-    void fillPolygon(const Vec2*, size_t, const AffineTransform&, const Color4B&, uint8_t) override {}
-    void drawTexture(const TextureQuad& quad) override { quads.push_back(quad); }
-    void drawTriangles(const Texture*, const TexturedVertex*, size_t, const AffineTransform&, uint8_t,
-                       BlendMode) override {}
-    void drawCoverage(const CoverageBitmap&, const Vec2&, const AffineTransform&, const Color3B&,
-                      uint8_t) override {
-        ++coverages;
-    }
-    void beginMask() override {}
-    void endMask(bool, float) override {}
-    void popClip() override {}
-
-    std::vector<TextureQuad> quads;
-    int coverages = 0;
-};
-
 class BitmapLabels : public test::EngineTest {
 protected:
     test::HarnessOptions options() const override {
@@ -120,7 +101,7 @@ TEST_F(BitmapLabels, GeneratedSheetWrapsCjkWithoutSpaces) {
     EXPECT_EQ(label->getContentSize().height, 19.f * float(label->getLineCount()));
 
     label->setColor(Color3B(0, 255, 255));
-    QuadRecorder ctx;
+    test::RecordingDrawContext ctx;
     label->draw(ctx, AffineTransform::identity());
     ASSERT_FALSE(ctx.quads.empty());
     const Texture* page = ctx.quads[0].texture;

@@ -8,6 +8,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "engine/test/EngineHarness.h"
+#include "engine/test/RecordingDrawContext.h"
 #include "engine/text/CharMapLabel.h"
 #include "engine/text/Label.h"
 
@@ -15,38 +16,7 @@ namespace eng {
 namespace {
 
 // Keeps what the nodes ask to draw.
-class Recorder : public DrawContext {
-public:
-    struct Coverage {
-        int width, height;
-        Vec2 origin;
-        Color3B color;
-        uint8_t opacity;
-        int inked;
-    };
-
-    Size frameSize() const override { return {960, 640}; }
-    void fillRect(const Rect&, const AffineTransform&, const Color4B&, uint8_t) override {}
-    void fillPolygon(const Vec2*, size_t, const AffineTransform&, const Color4B&, uint8_t) override {}
-    void drawTexture(const TextureQuad& quad) override { quads.push_back(quad); }
-    void drawTriangles(const Texture*, const TexturedVertex*, size_t, const AffineTransform&, uint8_t,
-                       BlendMode) override {}
-    void drawCoverage(const CoverageBitmap& bitmap, const Vec2& origin, const AffineTransform&,
-                      const Color3B& color, uint8_t opacity) override {
-        int inked = 0;
-        for (int y = 0; y < bitmap.height; ++y) {
-            for (int x = 0; x < bitmap.width; ++x)
-                inked += bitmap.pixels[y * bitmap.stride + x] > 0;
-        }
-        coverages.push_back({bitmap.width, bitmap.height, origin, color, opacity, inked});
-    }
-    void beginMask() override {}
-    void endMask(bool, float) override {}
-    void popClip() override {}
-
-    std::vector<TextureQuad> quads;
-    std::vector<Coverage> coverages;
-};
+using Recorder = test::RecordingDrawContext;
 
 class TextNodes : public test::EngineTest {
 protected:
