@@ -6,7 +6,9 @@ if(HALL_WERROR)
 endif()
 
 if(HALL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Recoverable so that tools/ubsan.supp can silence third-party headers; the test
+  # command sets halt_on_error, so any other report still fails the run.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

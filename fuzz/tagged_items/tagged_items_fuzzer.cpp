@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (writer.GetDataSize() > reader.GetPosition() ||
-        std::memcmp(rewritten.data(), run.data(), writer.GetDataSize()) != 0) {
+        (writer.GetDataSize() != 0 && std::memcmp(rewritten.data(), run.data(), writer.GetDataSize()) != 0)) {
         __builtin_trap();
     }
     return 0;
