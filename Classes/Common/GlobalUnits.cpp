@@ -26,6 +26,11 @@ std::unique_ptr<CClientSerialDataImpl> makeSerialData() {
     return std::unique_ptr<CClientSerialDataImpl>(__createClientSerialData());
 }
 
+// How many entries of the fixed pay item table a count from the server covers.
+int UsedPayItems(int count) {
+    return count < 0 ? 0 : (count > MAX_MOBILE_PAY_ITEM ? MAX_MOBILE_PAY_ITEM : count);
+}
+
 }  // namespace
 
 CGlobalUnits::CGlobalUnits() {
@@ -181,8 +186,7 @@ void CGlobalUnits::GoToAppStorePage() {
 
 int CGlobalUnits::GetMobilePayItemCount(bool free) const {
     const uint32_t kind = free ? 0 : 1;
-    int used = m_nMobilePayItemCount;
-    used = used < 0 ? 0 : (used > MAX_MOBILE_PAY_ITEM ? MAX_MOBILE_PAY_ITEM : used);
+    const int used = UsedPayItems(m_nMobilePayItemCount);
     int count = 0;
     for (int i = 0; i < used; ++i) {
         if (m_MobilePayItem[i].dwKind == kind) {
@@ -194,8 +198,7 @@ int CGlobalUnits::GetMobilePayItemCount(bool free) const {
 
 tagMobilePayItem CGlobalUnits::getMobilePayItem(int index, bool free) const {
     const uint32_t kind = free ? 0 : 1;
-    int used = m_nMobilePayItemCount;
-    used = used < 0 ? 0 : (used > MAX_MOBILE_PAY_ITEM ? MAX_MOBILE_PAY_ITEM : used);
+    const int used = UsedPayItems(m_nMobilePayItemCount);
     int seen = 0;
     for (int i = 0; i < used; ++i) {
         if (m_MobilePayItem[i].dwKind == kind) {
