@@ -7,6 +7,25 @@
 
 // ---- CListItem --------------------------------------------------------------
 
+namespace {
+
+// The first direct child of `genre` that the rule accepts.
+template <class T, class Match>
+T* FindChild(const CListItem& item, enItemGenre genre, Match match) {
+    for (size_t i = 0; i < item.GetChildCount(); ++i) {
+        CListItem* child = item.EnumChildItem(i);
+        if (child->GetItemGenre() == genre) {
+            auto* typed = static_cast<T*>(child);
+            if (match(*typed)) {
+                return typed;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 CListItem::CListItem(enItemGenre genre, CListItem* parent) : m_pParent(parent), m_Genre(genre) {
     if (m_pParent != nullptr) {
         m_pParent->m_ChildItems.push_back(this);
@@ -18,37 +37,22 @@ CListItem* CListItem::EnumChildItem(size_t index) const {
 }
 
 CListType* CListItem::SearchTypeItem(uint16_t typeID) const {
-    for (CListItem* child : m_ChildItems) {
-        if (child->m_Genre == ItemGenre_Type) {
-            auto* type = static_cast<CListType*>(child);
-            if (type->m_GameType.wTypeID == typeID) {
-                return type;
-            }
-        }
-    }
-    return nullptr;
+    return FindChild<CListType>(
+        *this, ItemGenre_Type, [typeID](const CListType& type) { return type.m_GameType.wTypeID == typeID; });
 }
 
 CListKind* CListItem::SearchKindItem(uint16_t kindID) const {
-    for (CListItem* child : m_ChildItems) {
-        if (child->m_Genre == ItemGenre_Kind) {
-            auto* kind = static_cast<CListKind*>(child);
-            if (kind->m_GameKind.wKindID == kindID) {
-                return kind;
-            }
-        }
-    }
-    return nullptr;
+    return FindChild<CListKind>(
+        *this, ItemGenre_Kind, [kindID](const CListKind& kind) { return kind.m_GameKind.wKindID == kindID; });
 }
 
 CListStation* CListItem::SearchStationItem(uint16_t kindID, uint16_t stationID, bool deep) const {
-    for (CListItem* child : m_ChildItems) {
-        if (child->m_Genre == ItemGenre_Station) {
-            auto* station = static_cast<CListStation*>(child);
-            if (station->m_GameStation.wKindID == kindID && station->m_GameStation.wStationID == stationID) {
-                return station;
-            }
-        }
+    CListStation* station =
+        FindChild<CListStation>(*this, ItemGenre_Station, [kindID, stationID](const CListStation& s) {
+            return s.m_GameStation.wKindID == kindID && s.m_GameStation.wStationID == stationID;
+        });
+    if (station != nullptr) {
+        return station;
     }
     if (deep) {
         for (CListItem* child : m_ChildItems) {
@@ -61,13 +65,12 @@ CListStation* CListItem::SearchStationItem(uint16_t kindID, uint16_t stationID, 
 }
 
 CListServer* CListItem::SearchServerItem(uint16_t kindID, uint16_t serverID, bool deep) const {
-    for (CListItem* child : m_ChildItems) {
-        if (child->m_Genre == ItemGenre_Server) {
-            auto* server = static_cast<CListServer*>(child);
-            if (server->m_GameServer.wKindID == kindID && server->m_GameServer.wServerID == serverID) {
-                return server;
-            }
-        }
+    CListServer* server =
+        FindChild<CListServer>(*this, ItemGenre_Server, [kindID, serverID](const CListServer& s) {
+            return s.m_GameServer.wKindID == kindID && s.m_GameServer.wServerID == serverID;
+        });
+    if (server != nullptr) {
+        return server;
     }
     if (deep) {
         for (CListItem* child : m_ChildItems) {
