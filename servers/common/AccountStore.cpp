@@ -1,20 +1,22 @@
 #include "servers/common/AccountStore.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "Common/MD5.h"
 #include "engine/base/Log.h"
 
 namespace loopback {
 namespace {
 
 constexpr const char* kTag = "accounts";
-constexpr const char* kFileName = "tool-accounts.txt";
-// The logon server's own account file in the same folder, read only.
-constexpr const char* kLogonFileName = "accounts.txt";
-constexpr uint32_t kFirstUserId = 1001;
-constexpr uint32_t kGameIdOffset = 100000;
+// "游客" in GB2312: the nick name of a guest, followed by its game id.
+constexpr const char* kGuestNickGb = "\xD3\xCE\xBF\xCD";
+// Faces a new account is given in turn.
+constexpr uint32_t kFaceCount = 8;
 
 // Texts are stored as hex so that any byte survives the line format.
 std::string toHex(const std::string& text) {
@@ -86,6 +88,22 @@ std::optional<Account> findInLogonFile(const std::string& path, uint32_t userId)
     return std::nullopt;
 }
 
+// The highest user id of the older logon file, 0 when none.
+uint32_t highestIdInLogonFile(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    uint32_t highest = 0;
+    while (in && std::getline(in, text)) {
+        std::istringstream line(text);
+        std::string name, digest, nick;
+        uint32_t userId = 0;
+        if (line >> name >> digest >> nick >> userId && userId > highest) {
+            highest = userId;
+        }
+    }
+    return highest;
+}
+
 std::string formatLine(const Account& a) {
     std::ostringstream line;
     line << a.userId << ' ' << a.gameId << ' ' << toHex(a.accounts) << ' ' << toHex(a.passwordDigest) << ' '
@@ -111,6 +129,9 @@ bool parseLine(const std::string& text, Account& a) {
         !fromHex(nick, a.nickName) || !fromHex(bank, a.bankPasswordDigest)) {
         return false;
     }
+    if (!a.passwordDigest.empty() && !AccountStore::IsDigest(a.passwordDigest)) {
+        return false;
+    }
     a.gender = static_cast<uint8_t>(gender);
     a.memberOrder = static_cast<uint8_t>(order);
     a.guest = guest != 0;
@@ -122,8 +143,21 @@ bool parseLine(const std::string& text, Account& a) {
 
 AccountStore::AccountStore(std::string dataDir, AccountDefaults defaults)
     : m_path(dataDir.empty() ? std::string() : dataDir + "/" + kFileName),
-      m_logonPath(dataDir.empty() ? std::string() : dataDir + "/" + kLogonFileName),
+      m_logonPath(dataDir.empty() ? std::string() : dataDir + "/" + kOlderLogonFileName),
       m_defaults(std::move(defaults)) {}
+
+bool AccountStore::open(const std::string& folder) {
+    // A folder that cannot be used changes nothing.
+    struct stat info {};
+    if (!folder.empty() && (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_path = folder.empty() ? std::string() : folder + "/" + kFileName;
+    m_logonPath = folder.empty() ? std::string() : folder + "/" + kOlderLogonFileName;
+    m_accounts.clear();
+    return loadLocked();
+}
 
 Account* AccountStore::findOrImportLocked(uint32_t userId) const {
     for (Account& a : m_accounts) {
@@ -139,6 +173,7 @@ Account* AccountStore::findOrImportLocked(uint32_t userId) const {
         return nullptr;
     }
     Account account = *imported;
+    account.faceId = static_cast<uint16_t>(account.userId % kFaceCount);
     account.tickets = m_defaults.tickets;
     account.borrowsLeft = m_defaults.borrowsLeft;
     account.payGiftCount = m_defaults.payGiftCount;
@@ -215,18 +250,28 @@ std::optional<Account> AccountStore::findBySerial(const std::string& serial) con
     return std::nullopt;
 }
 
-Account AccountStore::create(const std::function<void(Account&)>& fill) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    loadLocked();
-    Account account;
+uint32_t AccountStore::nextUserIdLocked() const {
     uint32_t next = kFirstUserId;
     for (const Account& a : m_accounts) {
         if (a.userId >= next) {
             next = a.userId + 1;
         }
     }
-    account.userId = next;
-    account.gameId = next + kGameIdOffset;
+    // Users of the older logon file not taken over yet keep their ids.
+    if (!m_logonPath.empty()) {
+        const uint32_t older = highestIdInLogonFile(m_logonPath);
+        if (older >= next) {
+            next = older + 1;
+        }
+    }
+    return next;
+}
+
+Account AccountStore::newAccountLocked() const {
+    Account account;
+    account.userId = nextUserIdLocked();
+    account.gameId = account.userId + kGameIdOffset;
+    account.faceId = static_cast<uint16_t>(account.userId % kFaceCount);
     account.score = m_defaults.score;
     account.bankScore = m_defaults.bankScore;
     account.tickets = m_defaults.tickets;
@@ -234,10 +279,27 @@ Account AccountStore::create(const std::function<void(Account&)>& fill) {
     account.payGiftCount = m_defaults.payGiftCount;
     account.freeDraws = m_defaults.freeDraws;
     account.bankPasswordDigest = m_defaults.bankPasswordDigest;
+    return account;
+}
+
+bool AccountStore::appendLocked(const Account& account) {
+    m_accounts.push_back(account);
+    if (!saveLocked()) {
+        m_accounts.pop_back();
+        return false;
+    }
+    return true;
+}
+
+Account AccountStore::create(const std::function<void(Account&)>& fill) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    Account account = newAccountLocked();
+    const uint32_t userId = account.userId;
     if (fill) {
         fill(account);
     }
-    account.userId = next;
+    account.userId = userId;
     m_accounts.push_back(account);
     saveLocked();
     return account;
@@ -254,6 +316,11 @@ bool AccountStore::update(uint32_t userId, const std::function<bool(Account&)>& 
     if (!change(changed)) {
         return false;
     }
+    // A record that could not be read back is not written.
+    if (!changed.passwordDigest.empty() && !IsDigest(changed.passwordDigest)) {
+        ENG_LOGW(kTag, "a password that is not a digest is refused");
+        return false;
+    }
     changed.userId = userId;
     *a = changed;
     saveLocked();
@@ -264,6 +331,89 @@ size_t AccountStore::size() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     loadLocked();
     return m_accounts.size();
+}
+
+std::optional<Account> AccountStore::find(const std::string& name, bool guest) const {
+    return guest ? findBySerial(name) : findByAccounts(name);
+}
+
+bool AccountStore::addAccount(const std::string& nameGb, const std::string& password,
+                              const std::string& nickNameGb) {
+    char digest[CMD5Encrypt::kDigestTextLength + 1] = {};
+    CMD5Encrypt::EncryptData(password.c_str(), digest);
+    return addAccountWithDigest(nameGb, digest, nickNameGb);
+}
+
+bool AccountStore::addAccountWithDigest(const std::string& nameGb, const std::string& digest,
+                                        const std::string& nickNameGb) {
+    if (nameGb.empty() || !IsDigest(digest)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    for (const Account& a : m_accounts) {
+        if (a.accounts == nameGb) {
+            return false;
+        }
+    }
+    Account account = newAccountLocked();
+    account.accounts = nameGb;
+    account.passwordDigest = digest;
+    account.nickName = nickNameGb.empty() ? nameGb : nickNameGb;
+    account.guest = false;
+    return appendLocked(account);
+}
+
+std::optional<Account> AccountStore::guestFor(const std::string& serial) {
+    if (serial.empty()) {
+        return std::nullopt;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    for (const Account& a : m_accounts) {
+        if (a.guest && a.serial == serial) {
+            return a;
+        }
+    }
+    Account account = newAccountLocked();
+    account.serial = serial;
+    char digest[CMD5Encrypt::kDigestTextLength + 1] = {};
+    CMD5Encrypt::EncryptData(serial.c_str(), digest);
+    account.passwordDigest = digest;
+    account.guest = true;
+    account.nickName = kGuestNickGb + std::to_string(account.gameId);
+    if (!appendLocked(account)) {
+        return std::nullopt;
+    }
+    return account;
+}
+
+std::string AccountStore::filePath() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_path;
+}
+
+bool AccountStore::DigestMatches(const std::string& stored, const std::string& sent) {
+    if (stored.size() != sent.size()) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        difference |= static_cast<unsigned char>(stored[i] ^ sent[i]);
+    }
+    return difference == 0;
+}
+
+bool AccountStore::IsDigest(const std::string& text) {
+    if (text.size() != static_cast<size_t>(CMD5Encrypt::kDigestTextLength)) {
+        return false;
+    }
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool AccountStore::saveLocked() const {

@@ -1,9 +1,12 @@
-// The loopback servers' account store with every player's record, kept in
-// "tool-accounts.txt" of a data folder (every operation reads the file afresh
-// and every change writes it, so server programs on one folder see each
-// other's changes). A user the store does not know yet is taken over from the
-// logon server's "accounts.txt" in the same folder, read only. Safe to use
-// from several server threads.
+// The loopback servers' one account store (logon, tool and web services),
+// with every player's record kept in "hall-accounts.txt" of a data folder.
+// Every operation reads the file afresh and every change writes it, so server
+// programs on one folder see each other's changes: a bank or score change made
+// through the tool server is what the next logon sends. Passwords are kept as
+// their MD5 digest only; texts are written as hex so that no name can break a
+// line. A user the store does not know yet is taken over from an older logon
+// server's "accounts.txt" in the same folder, read only. Safe to use from
+// several server threads.
 #pragma once
 
 #include <cstdint>
@@ -54,12 +57,22 @@ struct AccountDefaults {
 
 class AccountStore {
 public:
+    static constexpr const char* kFileName = "hall-accounts.txt";
+    // The file of the older logon server, read only.
+    static constexpr const char* kOlderLogonFileName = "accounts.txt";
+    // First user id given out; game ids follow user id + this offset.
+    static constexpr uint32_t kFirstUserId = 1001;
+    static constexpr uint32_t kGameIdOffset = 100000;
+
     // The file inside dataDir; an empty dataDir keeps the accounts in memory
     // only.
-    explicit AccountStore(std::string dataDir, AccountDefaults defaults = {});
+    explicit AccountStore(std::string dataDir = std::string(), AccountDefaults defaults = {});
 
-    // Reads the file (a missing file is an empty store). False when the file
-    // exists but cannot be read.
+    // Moves the store to the file in `folder` (empty: memory only) and reads
+    // it. False, with the store as it was, when the folder cannot be used.
+    bool open(const std::string& folder);
+    // Reads the file again (a missing file is an empty store). False when the
+    // file exists but cannot be read.
     bool load();
 
     std::optional<Account> findById(uint32_t userId) const;
@@ -73,11 +86,34 @@ public:
     bool update(uint32_t userId, const std::function<bool(Account&)>& change);
     size_t size() const;
 
+    // ---- The logon server's operations ---------------------------------
+    // A formal account by its name, or a guest by its device serial.
+    std::optional<Account> find(const std::string& name, bool guest) const;
+    // Adds a formal account (the password is hashed here); false when the
+    // name is empty or taken, or the file could not be written (then nothing
+    // is kept).
+    bool addAccount(const std::string& nameGb, const std::string& password, const std::string& nickNameGb);
+    // The same with the digest the client sent (32 lower-case hex digits).
+    bool addAccountWithDigest(const std::string& nameGb, const std::string& digest,
+                              const std::string& nickNameGb);
+    // The guest account of a serial, made on first sight.
+    std::optional<Account> guestFor(const std::string& serial);
+    std::string filePath() const;
+
+    // Timing-independent comparison of a sent digest with the stored one.
+    static bool DigestMatches(const std::string& stored, const std::string& sent);
+    // 32 lower-case hex digits.
+    static bool IsDigest(const std::string& text);
+
     const AccountDefaults& defaults() const { return m_defaults; }
 
 private:
     bool loadLocked() const;
     Account* findOrImportLocked(uint32_t userId) const;
+    uint32_t nextUserIdLocked() const;
+    Account newAccountLocked() const;
+    // Appends and writes; on a failed write the account is dropped again.
+    bool appendLocked(const Account& account);
     bool saveLocked() const;
 
     std::string m_path;

@@ -137,7 +137,7 @@ void LogonServer::onAccountsLogon(loopback::ConnectionId connection, const loopb
         sendFailure(connection, kTextUnknownAccount);
         return;
     }
-    if (!AccountStore::DigestMatches(account->digest, digest)) {
+    if (!AccountStore::DigestMatches(account->passwordDigest, digest)) {
         sendFailure(connection, kTextWrongPassword);
         return;
     }
@@ -201,24 +201,26 @@ void LogonServer::onCheckAccounts(loopback::ConnectionId connection, const loopb
 
 std::vector<uint8_t> LogonServer::MakeLogonSuccess(const Account& account) {
     RecordWriter record(sizeof(CMD_GP_RequestLogonResult));
-    record.u16(0, static_cast<uint16_t>(account.userID % 8));  // face
-    record.bytes()[4] = 1;                                     // gender
-    record.bytes()[5] = 0;                                     // VIP level
-    record.u32(8, account.userID);
-    record.u32(12, account.gameID);
+    record.u16(0, account.faceId);
+    record.bytes()[4] = account.gender;
+    record.bytes()[5] = account.memberOrder;  // VIP level
+    record.u32(8, account.userId);
+    record.u32(12, account.gameId);
     record.u32(16, account.experience);
     record.i32(32, account.score);
-    record.i32(36, 0);  // vouchers
-    record.text(40, LOGON_ACCOUNTS_LEN, account.guest ? std::string() : account.name);
+    record.i32(36, account.tickets);
+    record.text(40, LOGON_ACCOUNTS_LEN, account.guest ? std::string() : account.accounts);
     record.i32(76, account.bankScore);
     const std::string& nick = account.nickName;
     record.item(
         DESC_NICKNAME, nick.data(),
         static_cast<uint16_t>(nick.size() < LOGON_NICKNAME_LEN ? nick.size() + 1 : LOGON_NICKNAME_LEN));
-    record.item(DESC_PASSWORD_HASH, account.digest.c_str(), static_cast<uint16_t>(account.digest.size() + 1));
+    record.item(DESC_PASSWORD_HASH, account.passwordDigest.c_str(),
+                static_cast<uint16_t>(account.passwordDigest.size() + 1));
     const int32_t guest = account.guest ? 1 : 0;
     record.item(DESC_GUEST_FLAG, &guest, sizeof(guest));
-    const uint32_t gift[2] = {0, 0};
+    // Daily gifts left and whether today's is taken, as the tool server keeps them.
+    const uint32_t gift[2] = {static_cast<uint32_t>(account.payGiftCount), account.payGiftTaken ? 1u : 0u};
     record.item(DESC_PAY_GIFT, gift, sizeof(gift));
     return std::move(record.bytes());
 }

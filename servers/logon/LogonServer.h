@@ -1,5 +1,6 @@
 // The loopback logon server: answers the hall's logon requests (account,
-// guest, registration, account-name check) from its own account store, and
+// guest, registration, account-name check) from the account store it shares
+// with the tool and web servers, and
 // sends the user record, the server list and the finish. The server list
 // points at the loopback room server and also holds records the client must
 // leave out (a kind under an unknown type, a room of another kind, a room of
@@ -12,12 +13,16 @@
 #include <vector>
 
 #include "servers/base/LoopbackServer.h"
-#include "servers/logon/AccountStore.h"
+#include "servers/common/AccountStore.h"
 
 namespace logonserver {
 
+using loopback::Account;
+using loopback::AccountStore;
+
 struct Options {
-    // Where accounts.txt lives; empty keeps the accounts in memory.
+    // The data folder of the account store shared with the tool and web
+    // servers; empty keeps the accounts in memory.
     std::string dataFolder;
     // The room servers the list points at: IPv4 in network byte order and
     // the first port (the match room takes the next one).

@@ -58,7 +58,7 @@ TEST_F(AccountStoreTest, ARefusedChangeKeepsTheRecord) {
 
 TEST_F(AccountStoreTest, ABrokenLineIsSkippedAndUserIdsStayUnique) {
     {
-        std::ofstream out(dir() + "/tool-accounts.txt");
+        std::ofstream out(dir() + "/" + loopback::AccountStore::kFileName);
         out << "garbage line\n";
     }
     loopback::AccountStore store(dir());

@@ -9,12 +9,12 @@
 
 #include "Common/MD5.h"
 #include "GlobalDef/CMD_LogonServer.h"
-#include "servers/logon/AccountStore.h"
+#include "servers/common/AccountStore.h"
 #include "servers/logon/LogonServer.h"
 
 namespace {
 
-using logonserver::AccountStore;
+using loopback::AccountStore;
 
 class AccountStoreTest : public ::testing::Test {
 protected:
@@ -52,7 +52,7 @@ TEST_F(AccountStoreTest, AccountsSurviveARestartWithOnlyTheirDigest) {
     ASSERT_TRUE(first.has_value());
     char digest[33];
     CMD5Encrypt::EncryptData("pw one", digest);
-    EXPECT_EQ(first->digest, digest);
+    EXPECT_EQ(first->passwordDigest, digest);
     EXPECT_EQ(first->nickName, "nick\nname");
     EXPECT_FALSE(again.find("device-1", false).has_value()) << "guests and formal accounts apart";
     const auto guest = again.guestFor("device-1");
@@ -64,10 +64,14 @@ TEST_F(AccountStoreTest, AccountsSurviveARestartWithOnlyTheirDigest) {
 TEST_F(AccountStoreTest, BrokenLinesAreSkippedAndAFolderMustExist) {
     {
         std::ofstream file(m_folder + "/" + AccountStore::kFileName);
+        // user game name digest serial nick bank-digest face gender order guest
+        // score bank tickets experience debt borrows gifts taken draws wheel;
+        // texts as "x" and hex.
+        const std::string digest = "x3031323334353637383961626364656630313233343536373839616263646566";
         file << "garbage\n"
-             << "6162 0123456789abcdef0123456789abcdef - 1001 101001 5 0 0 0\n"
-             << "zz 0123456789abcdef0123456789abcdef - 1002 101002 5 0 0 0\n"
-             << "6364 NOTADIGEST - 1003 101003 5 0 0 0\n";
+             << "1001 101001 x6162 " << digest << " x x x 0 1 0 0 5 0 0 0 0 3 1 0 1 0\n"
+             << "1002 101002 xzz " << digest << " x x x 0 1 0 0 5 0 0 0 0 3 1 0 1 0\n"
+             << "1003 101003 x6364 x4e4f5441444947455354 x x x 0 1 0 0 5 0 0 0 0 3 1 0 1 0\n";
     }
     AccountStore store;
     ASSERT_TRUE(store.open(m_folder));
@@ -75,7 +79,7 @@ TEST_F(AccountStoreTest, BrokenLinesAreSkippedAndAFolderMustExist) {
     EXPECT_TRUE(store.find("ab", false).has_value());
     EXPECT_FALSE(store.open(m_folder + "/missing"));
     EXPECT_TRUE(store.addAccount("x", "y", "")) << "new ids continue after the loaded ones";
-    EXPECT_EQ(store.find("x", false)->userID, 1002u);
+    EXPECT_EQ(store.find("x", false)->userId, 1002u);
 }
 
 TEST(LogonServerRecords, ListRecordsAreWholeAndPointAtTheRoomServer) {
