@@ -303,6 +303,12 @@ TEST_F(LobbyScene, ReturnAsksFirstAndOnlyOnce) {
     ASSERT_NE(box, nullptr);
     box->listenCallBackOK();
     engine().stepFrames(2);
+    // The lobby fades over to the logon scene in 0.3 s of the engine's clock.
+    EXPECT_TRUE(eng::Director::shared().isTransitionRunning());
+    engine().runSeconds(0.2);
+    EXPECT_TRUE(eng::Director::shared().isTransitionRunning());
+    engine().runSeconds(0.3);
+    EXPECT_FALSE(eng::Director::shared().isTransitionRunning());
     EXPECT_NE(engine().findByType<LogonScene>(), nullptr);
     EXPECT_EQ(engine().findByType<CLobbyScene>(), nullptr);
     EXPECT_EQ(g_GlobalUnits.m_bFromSplash, 0);

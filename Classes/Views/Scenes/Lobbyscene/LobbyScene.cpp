@@ -683,9 +683,15 @@ void CLobbyScene::onReturnBoxButton(eng::Node* button) {
         return;
     }
     g_GlobalUnits.m_bFromSplash = 0;
-    if (eng::Scene* logon = LogonScene::scene()) {
-        eng::Director::shared().replaceScene(logon);
+    ReplaceSceneWithFade(LogonScene::scene(), LOGON_FADE_SECONDS);
+}
+
+void CLobbyScene::ReplaceSceneWithFade(eng::Scene* scene, float seconds) {
+    if (scene == nullptr) {
+        return;
     }
+    eng::SceneFade* fade = eng::SceneFade::create(seconds, scene);
+    eng::Director::shared().replaceScene(fade != nullptr ? fade : scene);
 }
 
 // ---- Keys -------------------------------------------------------------------

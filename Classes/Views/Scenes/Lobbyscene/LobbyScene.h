@@ -97,6 +97,12 @@ public:
     static CLobbyScene* create();
 
     static void RegisterService(LobbyService service, LobbyServiceOpener opener);
+    // Fades of the lobby's scene changes: into a room and back to logon.
+    static constexpr float ROOM_FADE_SECONDS = 0.2f;
+    static constexpr float LOGON_FADE_SECONDS = 0.3f;
+    // Replaces the running scene by `scene` through a fade of `seconds`; the
+    // room opener hands its room scene here with ROOM_FADE_SECONDS.
+    static void ReplaceSceneWithFade(eng::Scene* scene, float seconds);
     // The tool server's port (tests put an ephemeral one here).
     static void SetToolServerPort(unsigned short port) { s_toolServerPort = port; }
     static LobbyServiceOpener ServiceOpener(LobbyService service);
