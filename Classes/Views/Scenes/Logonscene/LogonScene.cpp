@@ -8,13 +8,17 @@
 #include "Common/GlobalUnits.h"
 #include "Common/ServerListManager.h"
 #include "Common/StaticData.h"
+#include "Platform/GameSoundManager.h"
 #include "Platform/PluginChannel.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Views/Scenes/Logonscene/LogonLayer.h"
 #include "Views/Scenes/Logonscene/LogonRules.h"
 #include "Widgets/CustomActions.h"
+#include "Widgets/ModalDialogLayer.h"
 #include "Widgets/NoticeLayer.h"
+#include "Widgets/SpriteButton.h"
 #include "Widgets/TVFocus.h"
+#include "Widgets/UiKitDefs.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animate.h"
@@ -60,9 +64,11 @@ constexpr float kReturnInsetX = 46.f;
 constexpr float kReturnInsetY = 51.f;
 constexpr float kVersionInsetX = 320.f;
 constexpr float kVersionFontSize = 18.f;
-constexpr float kExitBoxWidth = 430.f;
-constexpr float kExitBoxHeight = 244.f;
-constexpr float kExitTextSize = 32.f;
+constexpr int kExitTextSize = 32;
+constexpr int kExitTextPadding = 60;
+constexpr int kExitTextPaddingTop = 40;
+constexpr const char* kExitBoxPicture = "image/UI/Msgbk.png";
+constexpr const char* kReturnPicture = "image/Lobby/btReturn.png";
 constexpr float kQuitDelay = 0.5f;
 constexpr float kCheckLayerDelay = 3.f;
 constexpr float kFishFrameSeconds = 0.2f;
@@ -198,13 +204,6 @@ bool LogonScene::init() {
              0,
              1,
              TV_CALLFUNC_SELECTOR(LogonScene::onClickLogonbt)},
-            {"image/Lobby/btReturn.png",
-             {w - kReturnInsetX * s1, h - kReturnInsetY * s1},
-             ENG_MENU_HANDLER(LogonScene::onReturnItem),
-             TAG_RETURN,
-             0,
-             0,
-             TV_CALLFUNC_SELECTOR(LogonScene::onClickReturnbt)},
         };
         for (const ButtonSpec& spec : buttons) {
             eng::PictureItem* item = eng::PictureItem::create(spec.picture, spec.picture, this, spec.handler);
@@ -217,8 +216,20 @@ bool LogonScene::init() {
             menu->addChild(item, 1, spec.tag);
             m_pFocusItem->AddTVFocusItemArray(spec.focusX, spec.focusY, this, item, spec.enter);
         }
-        m_pFocusItem->SetDefaultFocusState(0, 1);
     }
+    // The return button takes its touches ahead of the scene's menu.
+    if (SpriteButton* back =
+            SpriteButton::createButtonSprite(kReturnPicture, s1, uikit::kModalTouchPriority)) {
+        back->setScale(s1);
+        back->setPosition({w - kReturnInsetX * s1, h - kReturnInsetY * s1});
+        back->setOnClickListener(this, BUTTON_CLICK(LogonScene::onClickReturnbt));
+        addChild(back, 0, TAG_RETURN);
+        m_pFocusItem->AddTVFocusItemArray(0, 0, this, back,
+                                          TV_CALLFUNC_SELECTOR(LogonScene::onClickReturnbt));
+    } else {
+        ENG_LOGW(kTag, "button picture %s missing", kReturnPicture);
+    }
+    m_pFocusItem->SetDefaultFocusState(0, 1);
 
     g_GlobalUnits.m_ServerListManager.InitServerListManager();
     setKeypadEnabled(true);
@@ -238,6 +249,8 @@ bool LogonScene::init() {
 void LogonScene::onEnterTransitionDidFinish() {
     eng::Layer::onEnterTransitionDidFinish();
     CTVFocusTool::GetTVFocusTool()->setNodeListener(this, TV_KEY_SELECTOR(LogonScene::TVkeyArrowClicked));
+    int music = 0;
+    GameSoundManager::GetSoundManager()->FishSoundManager(music, "", SOUND_MUSIC_STOP);
     onFishMove9();
     onFishMove17();
     g_GlobalUnits.InitGlobalUnits();
@@ -651,58 +664,22 @@ void LogonScene::ShowMessageBox(const char* text) {
     if (getChildByTag(TAG_EXIT_BOX) != nullptr) {
         return;
     }
-    const eng::Size win = eng::Director::shared().getWinSize();
-    const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
-    auto* box = eng::Layer::create();
+    ModalDialogLayer* box = ModalDialogLayer::create(kExitBoxPicture);
     if (box == nullptr) {
+        ENG_LOGW(kTag, "the exit box cannot be built");
         return;
     }
-    // Dim the scene and take every touch while the box is up.
-    box->setTouchEnabled(true);
-    box->setTouchPriority(-128);
-    box->setSwallowsTouches(true);
-    box->addChild(eng::LayerColor::create({0, 0, 0, 153}, win.width, win.height), 0);
-    eng::Node* panel = eng::Sprite::create("image/UI/Msgbk.png");
-    if (panel == nullptr) {
-        panel = eng::LayerColor::create({40, 40, 60, 255}, kExitBoxWidth, kExitBoxHeight);
-        panel->setAnchorPoint({0.5f, 0.5f});
-    }
-    panel->setPosition({win.width / 2, win.height / 2});
-    panel->setScale(s1);
-    box->addChild(panel, 1);
-    const eng::Size ps = panel->getContentSize();
-    if (auto* label = eng::Label::create(text, "simhei", kExitTextSize, {360.f, 110.f})) {
-        label->setPosition({ps.width / 2, ps.height * 0.6f});
-        panel->addChild(label, 1);
-    }
-    auto* menu = eng::Menu::create();
-    if (menu != nullptr) {
-        menu->setPosition({0.f, 0.f});
-        menu->setTouchPriority(-129);
-        auto* ok = eng::PictureItem::create("image/UI/btOk.png", "image/UI/btOk.png", this,
-                                            ENG_MENU_HANDLER(LogonScene::onExitBoxOk));
-        auto* close = eng::PictureItem::create("image/UI/btClose.png", "image/UI/btClose.png", this,
-                                               ENG_MENU_HANDLER(LogonScene::onExitBoxClose));
-        if (ok != nullptr) {
-            ok->setPosition({ps.width * 0.3f, ps.height * 0.2f});
-            menu->addChild(ok, 0, 0);
-        }
-        if (close != nullptr) {
-            close->setPosition({ps.width * 0.7f, ps.height * 0.2f});
-            menu->addChild(close, 0, 1);
-        }
-        panel->addChild(menu, 2);
-    }
+    box->setContentText(text, kExitTextSize, kExitTextPadding, kExitTextPaddingTop);
+    box->setCallbackFunc(this, MODAL_CALLBACK(LogonScene::ModalDialogbuttonCallback));
+    box->addButton(uikit::kOkButtonPicture, uikit::kOkButtonPicture, "", uikit::kModalOkTag);
+    box->addButton(uikit::kCloseButtonPicture, uikit::kCloseButtonPicture, "", uikit::kModalCloseTag);
     addChild(box, 10, TAG_EXIT_BOX);
 }
 
-void LogonScene::onExitBoxOk(eng::Ref*) {
-    onDestroyWnd();
-}
-
-void LogonScene::onExitBoxClose(eng::Ref*) {
-    if (eng::Node* box = getChildByTag(TAG_EXIT_BOX)) {
-        box->removeFromParentAndCleanup(true);
+void LogonScene::ModalDialogbuttonCallback(eng::Node* button) {
+    // The box closes itself after this handler.
+    if (button != nullptr && button->getTag() == uikit::kModalOkTag) {
+        onDestroyWnd();
     }
 }
 
@@ -723,10 +700,6 @@ void LogonScene::onQuickLogonItem(eng::Ref*) {
 
 void LogonScene::onAccountLogonItem(eng::Ref*) {
     onClickLogonbt();
-}
-
-void LogonScene::onReturnItem(eng::Ref*) {
-    onClickReturnbt();
 }
 
 void LogonScene::onKeyBack() {

@@ -32,7 +32,7 @@ public:
     static constexpr int TAG_CHECK_LAYER = 101;
     static constexpr int TAG_QUICK_LOGON = 20;
     static constexpr int TAG_ACCOUNT_LOGON = 21;
-    static constexpr int TAG_RETURN = 22;
+    static constexpr int TAG_RETURN = 22;  // the return button, a child of the scene
     static constexpr int TAG_LOGON_LAYER = 23;
     static constexpr int TAG_MENU = 24;
 
@@ -83,14 +83,13 @@ private:
     void OnLogonFinish();
     void ConnectLogonServer();
     void ShowNotice(int status, const char* text);
-    void onExitBoxOk(eng::Ref* sender);
-    void onExitBoxClose(eng::Ref* sender);
+    // The exit box's buttons: tag 0 confirms, tag 1 only closes the box.
+    void ModalDialogbuttonCallback(eng::Node* button);
     void onDestroyWnd();
     void onQuiteGameDelay(float dt);
     void onClearCheckLaye(float dt);
     void onQuickLogonItem(eng::Ref* sender);
     void onAccountLogonItem(eng::Ref* sender);
-    void onReturnItem(eng::Ref* sender);
     void onFishMove9();
     void onFishMove17();
     void onFish17Arrived(eng::Node* fish);
