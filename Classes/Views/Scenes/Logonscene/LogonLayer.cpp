@@ -8,6 +8,7 @@
 #include "Views/Scenes/Logonscene/LogonRules.h"
 #include "Views/Scenes/Logonscene/LogonScene.h"
 #include "Widgets/NoticeLayer.h"
+#include "Widgets/SpriteButton.h"
 #include "Widgets/TVFocus.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -15,7 +16,6 @@
 #include "engine/render/Sprite.h"
 #include "engine/services/Settings.h"
 #include "engine/text/Label.h"
-#include "engine/widgets/Menu.h"
 
 namespace {
 
@@ -28,15 +28,7 @@ constexpr const char* kTextRemember = "记住密码";
 constexpr const char* kFindPasswordPath = "/Account/FindPassword";
 constexpr const char* kUserServiceKey = "UserServiceURL";
 
-// Menu item tags of the dialog.
-enum ItemTag {
-    ITEM_CLOSE = 1,
-    ITEM_REMEMBER,
-    ITEM_ARROW,
-    ITEM_LOGON,
-    ITEM_REGISTER,
-    ITEM_LOST_CODE,
-};
+constexpr float kToggleScale = 0.69f;
 
 constexpr float kBoxW = CLogonLayer::kBoxWidth;
 constexpr float kBoxH = CLogonLayer::kBoxHeight;
@@ -178,11 +170,6 @@ bool CLogonLayer::init() {
     place(eng::Sprite::create("image/Logon/font_accounts.png"), {kBoxW / 2 - 186.f, kBoxH - 125.f}, 1);
     place(eng::Sprite::create("image/Logon/font_password.png"), {kBoxW / 2 - 186.f, kBoxH - 220.f}, 1);
     place(eng::Sprite::create("image/Setting/3.png"), {kBoxW / 2 - 190.f, kBoxH - 310.f}, 1);
-    m_pToggle = eng::Sprite::create("image/Setting/bt_on.png");
-    if (m_pToggle != nullptr) {
-        m_pToggle->setScale(0.69f);
-        place(m_pToggle, {kBoxW / 2 - 190.f, kBoxH - 310.f}, 2);
-    }
     if (auto* remember = eng::Label::create(kTextRemember, "simhei", 30.f)) {
         remember->setAnchorPoint({0.f, 1.f});
         place(remember, {kBoxW / 2 - 135.f, kBoxH - 291.f}, 1);
@@ -212,6 +199,108 @@ bool CLogonLayer::init() {
     m_pAccountBox = makeBox("点击输入帐号", false, kBoxH - 160.f);
     m_pPasswordBox = makeBox("点击输入密码", true, kBoxH - 255.f);
 
+    m_pFocusItem = std::make_unique<CTVFocusItem>();
+    // The push buttons take their touches ahead of the dialog itself.
+    struct ButtonSpec {
+        const char* base;  // the picture under the button, if any
+        const char* picture;
+        float scale;
+        eng::Vec2 at;
+        int z;
+        int tag;
+        SEL_ButtonClick click;
+        int focusX;  // -1: no focus cell
+        int focusY;
+    };
+    const ButtonSpec buttons[] = {
+        {nullptr,
+         "image/UI/btClose.png",
+         1.f,
+         {kBoxW - 19.f, kBoxH - 26.f},
+         2,
+         CLogonLayer::BUTTON_CLOSE,
+         BUTTON_CLICK(CLogonLayer::onClickClose),
+         0,
+         0},
+        {nullptr,
+         "image/Setting/bt_on.png",
+         kToggleScale,
+         {kBoxW / 2 - 190.f, kBoxH - 310.f},
+         2,
+         CLogonLayer::BUTTON_REMEMBER,
+         BUTTON_CLICK(CLogonLayer::onClickjilu),
+         0,
+         3},
+        {nullptr,
+         "image/Logon/JT.png",
+         1.f,
+         {kBoxW / 2 + 205.f, kBoxH - 125.f},
+         2,
+         CLogonLayer::BUTTON_ARROW,
+         BUTTON_CLICK(CLogonLayer::onClickLiebiao),
+         -1,
+         -1},
+        {"image/Logon/anniudikuang2.png",
+         "image/Logon/Res_Register_btn_login.png",
+         1.f,
+         {kBoxW / 2 + 164.f, 74.f},
+         2,
+         CLogonLayer::BUTTON_LOGON,
+         BUTTON_CLICK(CLogonLayer::onClickLogon),
+         1,
+         4},
+        {"image/Logon/anniudikuang2.png",
+         "image/Logon/Res_Register_btn_reg.png",
+         1.f,
+         {kBoxW / 2 - 164.f, 74.f},
+         2,
+         CLogonLayer::BUTTON_REGISTER,
+         BUTTON_CLICK(CLogonLayer::onClickRegister),
+         0,
+         4},
+        {nullptr,
+         "image/Logon/findcode.png",
+         1.f,
+         {kBoxW / 2 + 170.f, kBoxH - 310.f},
+         5,
+         CLogonLayer::BUTTON_LOST_CODE,
+         BUTTON_CLICK(CLogonLayer::onClickLostCode),
+         1,
+         3},
+    };
+    for (const ButtonSpec& spec : buttons) {
+        if (spec.base != nullptr) {
+            place(eng::Sprite::create(spec.base), spec.at, 1);
+        }
+        SpriteButton* button =
+            SpriteButton::createButtonSprite(spec.picture, spec.scale, kButtonTouchPriority);
+        if (button == nullptr) {
+            ENG_LOGW(kTag, "button picture %s missing", spec.picture);
+            continue;
+        }
+        button->setScale(spec.scale);
+        button->setOnClickListener(this, spec.click);
+        button->setTag(spec.tag);
+        place(button, spec.at, spec.z);
+        if (spec.focusX >= 0) {
+            m_pFocusItem->AddTVFocusItemArray(spec.focusX, spec.focusY, this, button, spec.click);
+        }
+        if (spec.tag == CLogonLayer::BUTTON_REMEMBER) {
+            m_pToggle = button;
+        } else if (spec.tag == CLogonLayer::BUTTON_ARROW) {
+            m_pArrow = button;
+        }
+    }
+    if (m_pAccountBox != nullptr) {
+        m_pFocusItem->AddTVFocusItemArray(0, 1, this, m_pAccountBox,
+                                          TV_CALLFUNC_SELECTOR(CLogonLayer::onEditBoxAccountFocus));
+    }
+    if (m_pPasswordBox != nullptr) {
+        m_pFocusItem->AddTVFocusItemArray(0, 2, this, m_pPasswordBox,
+                                          TV_CALLFUNC_SELECTOR(CLogonLayer::onEditBoxPassWordFocus));
+    }
+    m_pFocusItem->SetDefaultFocusState(1, 4);
+
     // Prefill from the last successful account.
     const bool remember = settings.getBool(logonrules::KEY_REMEMBER_CODE, false);
     if (settings.getBool(logonrules::KEY_USER_EXIST, false) && m_pAccountBox != nullptr) {
@@ -227,79 +316,6 @@ bool CLogonLayer::init() {
         if (m_pToggle != nullptr) {
             m_pToggle->setOpacity(0);
         }
-    }
-
-    m_pFocusItem = std::make_unique<CTVFocusItem>();
-    auto* menu = eng::Menu::create();
-    if (menu != nullptr) {
-        menu->setPosition({0.f, 0.f});
-        menu->setTouchPriority(kButtonTouchPriority);
-        box->addChild(menu, 5);
-        struct ItemSpec {
-            const char* picture;
-            eng::Vec2 at;
-            int tag;
-            int focusX;
-            int focusY;
-            SEL_TVCallFunc enter;
-        };
-        const ItemSpec items[] = {
-            {"image/UI/btClose.png",
-             {kBoxW - 19.f, kBoxH - 26.f},
-             ITEM_CLOSE,
-             0,
-             0,
-             TV_CALLFUNC_SELECTOR(CLogonLayer::onClickClose)},
-            {"image/Setting/3.png",
-             {kBoxW / 2 - 190.f, kBoxH - 310.f},
-             ITEM_REMEMBER,
-             0,
-             3,
-             TV_CALLFUNC_SELECTOR(CLogonLayer::onClickjilu)},
-            {"image/Logon/JT.png", {kBoxW / 2 + 205.f, kBoxH - 125.f}, ITEM_ARROW, -1, -1, nullptr},
-            {"image/Logon/Res_Register_btn_login.png",
-             {kBoxW / 2 + 164.f, 74.f},
-             ITEM_LOGON,
-             1,
-             4,
-             TV_CALLFUNC_SELECTOR(CLogonLayer::onClickLogon)},
-            {"image/Logon/Res_Register_btn_reg.png",
-             {kBoxW / 2 - 164.f, 74.f},
-             ITEM_REGISTER,
-             0,
-             4,
-             TV_CALLFUNC_SELECTOR(CLogonLayer::onClickRegister)},
-            {"image/Logon/findcode.png",
-             {kBoxW / 2 + 170.f, kBoxH - 310.f},
-             ITEM_LOST_CODE,
-             1,
-             3,
-             TV_CALLFUNC_SELECTOR(CLogonLayer::onClickLostCode)},
-        };
-        for (const ItemSpec& spec : items) {
-            eng::PictureItem* item = eng::PictureItem::create(spec.picture, spec.picture, this,
-                                                              ENG_MENU_HANDLER(CLogonLayer::onMenuItem));
-            if (item == nullptr) {
-                continue;
-            }
-            item->setPosition(spec.at);
-            menu->addChild(item, 0, spec.tag);
-            if (spec.tag == ITEM_ARROW) {
-                m_pArrow = item;
-            }
-            if (spec.enter != nullptr) {
-                m_pFocusItem->AddTVFocusItemArray(spec.focusX, spec.focusY, this, item, spec.enter);
-            }
-        }
-        if (m_pAccountBox != nullptr) {
-            m_pFocusItem->AddTVFocusItemArray(0, 1, this, m_pAccountBox,
-                                              TV_CALLFUNC_SELECTOR(CLogonLayer::onEditBoxAccountFocus));
-        }
-        if (m_pPasswordBox != nullptr) {
-            m_pFocusItem->AddTVFocusItemArray(0, 2, this, m_pPasswordBox,
-                                              TV_CALLFUNC_SELECTOR(CLogonLayer::onEditBoxPassWordFocus));
-        }
-        m_pFocusItem->SetDefaultFocusState(1, 4);
     }
 
     m_pListPanel = eng::NineSlice::create("image/UI/Res_Inputbk.png", {0, 0, 60, 60}, {1, 1, 58, 58});
@@ -339,41 +355,16 @@ bool CLogonLayer::onTouchBegan(eng::Touch*) {
     return true;
 }
 
+bool CLogonLayer::isArrowFlipped() const {
+    return m_pArrow != nullptr && m_pArrow->isFlipY();
+}
+
 eng::Node* CLogonLayer::getListPanel() const {
     return m_pListPanel;
 }
 
 bool CLogonLayer::isRememberShown() const {
     return m_pToggle != nullptr && m_pToggle->getOpacity() != 0;
-}
-
-void CLogonLayer::onMenuItem(eng::Ref* sender) {
-    auto* item = dynamic_cast<eng::Node*>(sender);
-    if (item == nullptr) {
-        return;
-    }
-    switch (item->getTag()) {
-        case ITEM_CLOSE:
-            onClickClose();
-            break;
-        case ITEM_REMEMBER:
-            onClickjilu();
-            break;
-        case ITEM_ARROW:
-            onClickLiebiao();
-            break;
-        case ITEM_LOGON:
-            onClickLogon();
-            break;
-        case ITEM_REGISTER:
-            onClickRegister();
-            break;
-        case ITEM_LOST_CODE:
-            onClickLostCode();
-            break;
-        default:
-            break;
-    }
 }
 
 void CLogonLayer::showToast(const char* text) {
@@ -415,13 +406,9 @@ void CLogonLayer::onClickLiebiao() {
     if (m_pListPanel == nullptr) {
         return;
     }
-    auto* arrow = dynamic_cast<eng::PictureItem*>(m_pArrow);
-    auto flipArrow = [arrow](bool flipped) {
-        if (arrow == nullptr) {
-            return;
-        }
-        if (auto* picture = dynamic_cast<eng::Sprite*>(arrow->getNormalImage())) {
-            picture->setFlipY(flipped);
+    auto flipArrow = [this](bool flipped) {
+        if (m_pArrow != nullptr) {
+            m_pArrow->setFlipY(flipped);
         }
     };
     if (m_pListPanel->isVisible()) {

@@ -50,6 +50,13 @@ private:
 class CLogonLayer : public eng::Layer, public eng::EditBoxDelegate {
 public:
     static constexpr int TAG_NOTICE = 100;
+    // The push buttons inside the box.
+    static constexpr int BUTTON_CLOSE = 1;
+    static constexpr int BUTTON_REMEMBER = 2;
+    static constexpr int BUTTON_ARROW = 3;
+    static constexpr int BUTTON_LOGON = 4;
+    static constexpr int BUTTON_REGISTER = 5;
+    static constexpr int BUTTON_LOST_CODE = 6;
     static constexpr int kMaxInputLength = 16;
     static constexpr float kBoxWidth = 665.f;
     static constexpr float kBoxHeight = 490.f;
@@ -83,6 +90,7 @@ public:
     eng::Node* getListPanel() const;
     ListAccount* getListAccount() const { return m_pListAccount; }
     bool isRememberShown() const;
+    bool isArrowFlipped() const;
 
     CLogonLayer();
 
@@ -90,13 +98,12 @@ protected:
     ~CLogonLayer() override;
 
 private:
-    void onMenuItem(eng::Ref* sender);
     void showToast(const char* text);
 
     eng::EditBox* m_pAccountBox = nullptr;
     eng::EditBox* m_pPasswordBox = nullptr;
     eng::NineSlice* m_pListPanel = nullptr;
-    eng::Node* m_pArrow = nullptr;
+    eng::Sprite* m_pArrow = nullptr;
     eng::Sprite* m_pToggle = nullptr;
     ListAccount* m_pListAccount = nullptr;
     std::unique_ptr<CTVFocusItem> m_pFocusItem;
