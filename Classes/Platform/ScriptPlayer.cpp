@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -26,9 +27,14 @@ struct VerbSpec {
     size_t minWords;
 };
 constexpr VerbSpec kVerbs[] = {
-    {"wait-scene", 1}, {"wait-node", 1}, {"tap-node", 1},   {"tap", 2}, {"key", 1},
-    {"type", 1},       {"wait", 1},      {"screenshot", 1}, {"log", 0}, {"quit", 0},
+    {"wait-scene", 1}, {"wait-node", 1},  {"tap-node", 1}, {"tap", 2},  {"key", 1},  {"type", 1},
+    {"wait", 1},       {"screenshot", 1}, {"log", 0},      {"quit", 0}, {"call", 1},
 };
+
+std::map<std::string, ScriptPlayer::Action>& Actions() {
+    static std::map<std::string, ScriptPlayer::Action> actions;
+    return actions;
+}
 
 bool ParseSeconds(const std::string& text, float* seconds) {
     char* end = nullptr;
@@ -191,6 +197,14 @@ eng::Node* ScriptPlayer::FindNode(const std::string& selector) {
     return node;
 }
 
+void ScriptPlayer::RegisterAction(const std::string& name, Action action) {
+    if (action) {
+        Actions()[name] = std::move(action);
+    } else {
+        Actions().erase(name);
+    }
+}
+
 void ScriptPlayer::say(const Step& step, const std::string& text) const {
     std::printf("script: step %zu (line %d): %s\n", m_index + 1, step.line, text.c_str());
     std::fflush(stdout);
@@ -299,6 +313,14 @@ bool ScriptPlayer::runStep(const Step& step, float) {
     }
     if (verb == "quit") {
         finish(0);
+        return true;
+    }
+    if (verb == "call") {
+        const auto action = Actions().find(step.words[0]);
+        if (action == Actions().end() || !action->second()) {
+            say(step, "could not run " + step.words[0]);
+            finish(1);
+        }
         return true;
     }
     return true;

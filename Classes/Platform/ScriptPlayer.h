@@ -12,6 +12,7 @@
 //   wait SECONDS
 //   screenshot NAME             NAME.png in the screenshot folder
 //   log TEXT                    prints the text
+//   call NAME                   runs the action the program registered as NAME
 //   quit                        ends the run (also at the script's end)
 //
 // A SELECTOR is a node type name, optionally followed by child tags:
@@ -56,6 +57,11 @@ public:
 
     // A node by selector in the running scene (null when absent).
     static eng::Node* FindNode(const std::string& selector);
+
+    // An action for "call NAME": it returns false when it could not run,
+    // which fails the step. A null action removes the name.
+    using Action = std::function<bool()>;
+    static void RegisterAction(const std::string& name, Action action);
 
     void tick(float dt);
 

@@ -6,7 +6,10 @@
 //               [--script FILE] [--screenshot-dir DIR]
 //
 // --script plays a file of player steps (see Platform/ScriptPlayer.h) and
-// ends the run with 0 when every step passed, 1 otherwise.
+// ends the run with 0 when every step passed, 1 otherwise. Its "call" steps
+// stand in for the lobby dialogs that are not there yet:
+//   lobby-refresh-score     the score refresh a closing shop asks for
+//   lobby-take-daily-gift   the daily gift dialog's take button
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "Common/GlobalUnits.h"
 #include "Platform/AppEntry.h"
 #include "Platform/ScriptPlayer.h"
+#include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "engine/base/Ref.h"
 #include "engine/services/Files.h"
 #include "platform/desktop/Desktop.h"
@@ -28,6 +33,31 @@ struct ClientOptions {
     std::string script;
     std::string screenshotDir;
 };
+
+// The running lobby, or null.
+CLobbyScene* RunningLobby() {
+    return dynamic_cast<CLobbyScene*>(ScriptPlayer::FindNode("CLobbyScene"));
+}
+
+void RegisterLobbyActions() {
+    ScriptPlayer::RegisterAction("lobby-refresh-score", [] {
+        CLobbyScene* lobby = RunningLobby();
+        if (lobby == nullptr) {
+            return false;
+        }
+        g_GlobalUnits.m_bShopRefreshScore = 1;
+        lobby->onRequestRefrushScore();
+        return true;
+    });
+    ScriptPlayer::RegisterAction("lobby-take-daily-gift", [] {
+        CLobbyScene* lobby = RunningLobby();
+        if (lobby == nullptr) {
+            return false;
+        }
+        lobby->onRequestGetPayGift();
+        return true;
+    });
+}
 
 int Usage(const char* program) {
     std::fprintf(stderr,
@@ -73,6 +103,7 @@ int main(int argc, char** argv) {
 
     std::vector<ScriptPlayer::Step> steps;
     if (!client.script.empty()) {
+        RegisterLobbyActions();
         std::ifstream in(client.script);
         if (!in) {
             std::fprintf(stderr, "cannot read the script %s\n", client.script.c_str());

@@ -1,49 +1,91 @@
 #!/usr/bin/env bash
-# The logon demo: starts the loopback logon server on its own port with a
-# fresh data folder, runs the client headless through the demo script
-# (splash, guest logon, lobby; one screenshot per scene in
-# build/<x>/demo-shots/), then stops the server.
+# The demo: starts the loopback logon, tool and web servers on their fixed
+# ports with one fresh data folder that they share, runs the client through
+# the demo script (splash, guest logon, lobby with the room list, a score
+# refresh and the daily gift over the tool channel, the return box back to
+# logon, a second logon with the adverts from the web services; one
+# screenshot per step in build/<x>/demo-shots/), then stops the servers.
 #
-#   tools/demo/run-demo.sh [BUILD_DIR]     (default build/demo, built if needed)
+#   tools/demo/run-demo.sh [BUILD_DIR] [--window]
+#
+# BUILD_DIR defaults to build/demo (built if needed). The client runs
+# headless unless --window is given; a window needs a display, and without
+# one the client runs on a virtual display (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build="${1:-build/demo}"
-if [[ ! -x "$build/tools/client/hall_client" || ! -x "$build/servers/hall_logon_server" ]]; then
+build="build/demo"
+window=0
+for arg in "$@"; do
+  case "$arg" in
+    --window) window=1 ;;
+    -*) echo "usage: $0 [BUILD_DIR] [--window]" >&2; exit 2 ;;
+    *) build="$arg" ;;
+  esac
+done
+servers=(hall_logon_server hall_tool_server hall_web_server)
+missing=0
+for program in tools/client/hall_client "${servers[@]/#/servers/}"; do
+  [[ -x "$build/$program" ]] || missing=1
+done
+if [[ $missing -ne 0 ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALL_BENCH=OFF >/dev/null
-  cmake --build "$build" --target hall_client hall_logon_server hall_resources -j "$(nproc)"
+  cmake --build "$build" --target hall_client "${servers[@]}" hall_resources -j "$(nproc)"
 fi
 
 work="$(mktemp -d)"
 shots="$build/demo-shots"
 mkdir -p "$shots" "$work/server" "$work/client"
-server_pid=""
+rm -f "$shots"/*.png
+pids=()
 cleanup() {
-  if [[ -n "$server_pid" ]] && kill -0 "$server_pid" 2>/dev/null; then
-    kill "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in "${pids[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid"
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-echo "demo: starting the logon server on 127.0.0.1:9055"
-"$build/servers/hall_logon_server" --port 9055 --data "$work/server" &
-server_pid=$!
-for _ in $(seq 1 50); do
-  if (exec 3<>/dev/tcp/127.0.0.1/9055) 2>/dev/null; then
-    break
-  fi
-  sleep 0.1
-done
+# The fixed ports: logon 9055, tool 9052, web services 9080 (the client's
+# PayServiceURL and UserServiceURL default to http://127.0.0.1:9080).
+start_server() {
+  local name="$1" port="$2"
+  echo "demo: starting the $name server on 127.0.0.1:$port"
+  "$build/servers/hall_${name}_server" --port "$port" --data "$work/server" > "$work/$name.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 50); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "demo: the $name server did not come up; its log:" >&2
+  cat "$work/$name.log" >&2
+  exit 1
+}
+start_server logon 9055
+start_server tool 9052
+start_server web 9080
 
-echo "demo: running the client headless"
+client=("$build/tools/client/hall_client" --size 960x640
+  --resources "$build/resources" --writable "$work/client"
+  --script tools/demo/logon-demo.script --screenshot-dir "$shots")
 status=0
-"$build/tools/client/hall_client" --headless --size 960x640 \
-  --resources "$build/resources" --writable "$work/client" \
-  --script tools/demo/logon-demo.script --screenshot-dir "$shots" \
-  2> "$work/client.log" || status=$?
-grep -E "placeholder lobby|logon finished|lobby entered" "$work/client.log" || true
+if [[ $window -eq 0 ]]; then
+  echo "demo: running the client headless"
+  "${client[@]}" --headless 2> "$work/client.log" || status=$?
+elif [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  echo "demo: running the client in a window"
+  "${client[@]}" 2> "$work/client.log" || status=$?
+else
+  echo "demo: no display; running the client in a window on a virtual display"
+  xvfb-run -a -s "-screen 0 1280x800x24" "${client[@]}" 2> "$work/client.log" || status=$?
+fi
+cp "$work/client.log" "$build/demo-client.log"
+grep -E "logon finished|lobby entered|running headless|window" "$work/client.log" || true
 echo "demo: screenshots in $shots:"
 ls -1 "$shots"
 if [[ $status -ne 0 ]]; then
