@@ -89,6 +89,7 @@ public:
     eng::EditBox* getPasswordBox() const { return m_pPasswordBox; }
     eng::Node* getListPanel() const;
     ListAccount* getListAccount() const { return m_pListAccount; }
+    CTVFocusItem* getFocusItem() const { return m_pFocusItem.get(); }
     bool isRememberShown() const;
     bool isArrowFlipped() const;
 
