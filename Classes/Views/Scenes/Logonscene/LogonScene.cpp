@@ -261,6 +261,7 @@ void LogonScene::onExit() {
     DestroyLogonSocket();
     CTVFocusTool::GetTVFocusTool()->removeNodeListener(this);
     eng::Layer::onExit();
+    eng::AnimationCache::getInstance().purge();
     eng::SpriteFrameCache::getInstance().removeUnusedSpriteFrames();
     eng::TextureCache::getInstance().removeUnusedTextures();
 }
