@@ -264,3 +264,37 @@ TEST_F(LogonControlsTest, ExitBoxTakesEveryTouchBelowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quick logon button under whatever takes every touch over the scene.
+TEST_F(LogonControlsTest, ScenesButtonsTakeNoTouchUnderADialogOrAWaitingBox) {
+    const struct {
+        const char* what;
+        bool dialog;  // else a waiting notice
+    } cases[] = {{"account dialog", true}, {"waiting notice", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_logon = RunLogon();
+        if (c.dialog) {
+            m_logon->onClickLogonbt();
+        } else {
+            m_logon->addChild(CNoticeLayer::create(m_logon, NOTICE_WAITING, "...", 1.0, {350.f, 80.f}), 100,
+                              100);
+        }
+        engine().stepFrames(1);
+        eng::Node* quick =
+            engine().findByTagPath({LogonScene::TAG_MENU, LogonScene::TAG_QUICK_LOGON}, m_logon);
+        ASSERT_NE(quick, nullptr);
+        engine().tapNode(quick);
+        engine().runSeconds(kClickSeconds);
+        EXPECT_EQ(m_logon->getLogonSocket(), nullptr) << "no quick logon starts";
+        EXPECT_EQ(engine().findByType<CLogonLayer>() != nullptr, c.dialog);
+    }
+    // With nothing over it the button works.
+    m_logon = RunLogon();
+    engine().tapNode(engine().findByTagPath({LogonScene::TAG_MENU, LogonScene::TAG_QUICK_LOGON}, m_logon));
+    ASSERT_TRUE(RunUntil([&] { return InLobby(); }));
+}
+
+}  // namespace

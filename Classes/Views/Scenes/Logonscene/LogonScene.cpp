@@ -64,6 +64,7 @@ constexpr float kReturnInsetX = 46.f;
 constexpr float kReturnInsetY = 51.f;
 constexpr float kVersionInsetX = 320.f;
 constexpr float kVersionFontSize = 18.f;
+constexpr int kMenuTouchPriority = -126;
 constexpr int kExitTextSize = 32;
 constexpr int kExitTextPadding = 60;
 constexpr int kExitTextPaddingTop = 40;
@@ -179,6 +180,9 @@ bool LogonScene::init() {
     auto* menu = eng::Menu::create();
     if (menu != nullptr) {
         menu->setPosition({0.f, 0.f});
+        // Below the account dialog and the notices, which take every touch
+        // over the scene while they are up.
+        menu->setTouchPriority(kMenuTouchPriority);
         addChild(menu, 1, TAG_MENU);
         struct ButtonSpec {
             const char* picture;
