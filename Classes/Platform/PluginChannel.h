@@ -194,6 +194,7 @@ public:
     void purge();
 
     void SetLobby(CShareTarget* lobby) { m_pLobby = lobby; }
+    CShareTarget* GetLobby() const { return m_pLobby; }
     void share();
     void onShareResult(int code, const std::string& message) override;
 

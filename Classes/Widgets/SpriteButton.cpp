@@ -120,7 +120,9 @@ bool SpriteButton::onTouchBegan(eng::Touch* touch) {
         return false;
     }
     m_bPressed = true;
-    scaleTo(static_cast<float>(m_dBaseScale) * uikit::kButtonPressScale);
+    if (m_bPressAnimation) {
+        scaleTo(static_cast<float>(m_dBaseScale) * uikit::kButtonPressScale);
+    }
     return true;
 }
 
@@ -129,11 +131,15 @@ void SpriteButton::onTouchMoved(eng::Touch* touch) {
     const float base = static_cast<float>(m_dBaseScale);
     if (m_bPressed && !inside) {
         m_bPressed = false;
-        scaleTo(base);
+        if (m_bPressAnimation) {
+            scaleTo(base);
+        }
     } else if (!m_bPressed && inside) {
         m_bPressed = true;
-        setScale(base * uikit::kButtonReenterScale);
-        scaleTo(base * uikit::kButtonPressScale);
+        if (m_bPressAnimation) {
+            setScale(base * uikit::kButtonReenterScale);
+            scaleTo(base * uikit::kButtonPressScale);
+        }
     }
 }
 
@@ -143,7 +149,13 @@ void SpriteButton::onTouchEnded(eng::Touch* /*touch*/) {
     }
     stopAllActions();
     const float base = static_cast<float>(m_dBaseScale);
-    if (m_bTouchable) {
+    if (!m_bPressAnimation) {
+        if (m_bTouchable) {
+            eng::Action* press = eng::CallFunc::create(this, &SpriteButton::clicked);
+            press->setTag(uikit::kButtonPressActionTag);
+            runAction(press);
+        }
+    } else if (m_bTouchable) {
         eng::Action* press = eng::Sequence::create({eng::ScaleTo::create(uikit::kButtonScaleSeconds, base),
                                                     eng::CallFunc::create(this, &SpriteButton::clicked)});
         press->setTag(uikit::kButtonPressActionTag);

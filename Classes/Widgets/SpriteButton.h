@@ -2,7 +2,8 @@
 // inside its bounding box at its own priority: a press shrinks it to 0.85 of
 // its base scale, a release inside scales it back and then clicks (the press
 // animation, action tag 13), with the press sound when effects are on.
-// Dragging out of the box cancels the click.
+// Dragging out of the box cancels the click. With the press animation off
+// the button keeps its scale and a release inside clicks at the next frame.
 #pragma once
 
 #include "engine/input/TouchDispatcher.h"
@@ -31,6 +32,9 @@ public:
     // Off: a release plays the animation but does not click.
     void setTouchable(bool touchable) { m_bTouchable = touchable; }
     bool isTouchable() const { return m_bTouchable; }
+    // On by default; the lobby's avatar has it off.
+    void setPressAnimation(bool animate) { m_bPressAnimation = animate; }
+    bool hasPressAnimation() const { return m_bPressAnimation; }
     bool isPressed() const { return m_bPressed; }
     double getBaseScale() const { return m_dBaseScale; }
     int getTouchPriority() const { return m_nPriority; }

@@ -68,6 +68,23 @@ constexpr float kPopDownSeconds = 0.1f;
 constexpr int kReturnBoxOk = 0;
 constexpr int kPayServiceKindId = 100;
 constexpr int kTextSize = 32;
+constexpr const char* kTextRatingReward = "感谢您的评价,奖励将在审核后发放!";
+// The drifting bubble: how far and how long it rises before it starts again.
+constexpr float kBlisterRise = 200.f;
+constexpr float kBlisterSeconds = 3.f;
+
+// One rise of a bubble; its last step starts the next one. The lobby is not
+// held, so a bubble may outlive it.
+void RunBlister(eng::Node* node) {
+    if (node == nullptr) {
+        return;
+    }
+    const eng::Vec2 start = node->getPosition();
+    node->runAction(eng::Sequence::create(
+        {eng::Spawn::create({eng::MoveBy::create(kBlisterSeconds, {0.f, kBlisterRise}),
+                             eng::FadeOut::create(kBlisterSeconds)}),
+         eng::Place::create(start), eng::FadeIn::create(0.f), eng::CallFunc::create(&RunBlister)}));
+}
 
 std::array<LobbyServiceOpener, static_cast<size_t>(LobbyService::Count)>& Openers() {
     static std::array<LobbyServiceOpener, static_cast<size_t>(LobbyService::Count)> openers{};
@@ -153,6 +170,10 @@ unsigned short CLobbyScene::s_toolServerPort = TOOL_SERVER_PORT;
 CLobbyScene::CLobbyScene() = default;
 
 CLobbyScene::~CLobbyScene() {
+    // The share wrapper must not report to a lobby that is gone.
+    if (m_bShareLobby && Share::getInstance()->GetLobby() == this) {
+        Share::getInstance()->SetLobby(nullptr);
+    }
     DestroyToolSocket(true);
     std::memset(&m_QuitRoomInfo, 0, sizeof(m_QuitRoomInfo));
 }
@@ -214,6 +235,7 @@ void CLobbyScene::buildLayout() {
         if (m_pAvatarButton != nullptr) {
             m_pAvatarButton->setScale(static_cast<float>(kAvatarScale));
             m_pAvatarButton->setRotation(-5.f);
+            m_pAvatarButton->setPressAnimation(false);
             m_pAvatarButton->setPosition({68.f, 62.f});
             m_pAvatarButton->setOnClickListener(this, BUTTON_CLICK(CLobbyScene::onClickUserCenter));
             panel->addChild(m_pAvatarButton, -1);
@@ -551,6 +573,38 @@ void CLobbyScene::onClickbtShare() {
 
 void CLobbyScene::onClickHaoPin() {
     OpenService(LobbyService::RatingPrompt, 5, TAG_RATING_PROMPT);
+}
+
+void CLobbyScene::onCheckHaoPinTime(float) {
+    if (g_GlobalUnits.m_llHaoPinTime <= 0 ||
+        eng::Settings::shared().getBool(SETTINGS_KEY_RATING_REWARD, false)) {
+        return;
+    }
+    g_GlobalUnits.m_llHaoPinTime = 0;
+    ShowMessageBoxIOSHaoPin(kTextRatingReward);
+}
+
+void CLobbyScene::ShowMessageBoxIOSHaoPin(const char* text) {
+    if (text == nullptr || getChildByTag(TAG_RATING_REWARD_BOX) != nullptr) {
+        return;
+    }
+    ModalDialogLayer* box = ModalDialogLayer::create("image/UI/Msgbk.png");
+    if (box == nullptr) {
+        return;
+    }
+    box->setContentText(text, kTextSize, 0, 0);
+    box->addButton("image/UI/btOk.png", "image/UI/btOk.png", "", kReturnBoxOk);
+    addChild(box, 10, TAG_RATING_REWARD_BOX);
+}
+
+void CLobbyScene::onRequestShare() {
+    m_bShareLobby = true;
+    Share::getInstance()->SetLobby(this);
+    Share::getInstance()->share();
+}
+
+void CLobbyScene::runABlister(eng::Node* node) {
+    RunBlister(node);
 }
 
 void CLobbyScene::onClickErweima() {

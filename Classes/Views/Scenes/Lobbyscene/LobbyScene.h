@@ -12,6 +12,7 @@
 
 #include "GlobalDef/StateRecords.h"
 #include "Network/TcpSocket.h"
+#include "Platform/PluginChannel.h"
 #include "Views/Scenes/Lobbyscene/ToolReply.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
@@ -75,7 +76,10 @@ enum class LobbyService {
 // Opens the service over (or from) the lobby; false when it could not.
 using LobbyServiceOpener = bool (*)(class CLobbyScene& lobby, int zOrder);
 
-class CLobbyScene : public eng::Layer, public CTcpSocketDelegate, public CToolChannelHost {
+class CLobbyScene : public eng::Layer,
+                    public CTcpSocketDelegate,
+                    public CToolChannelHost,
+                    public CShareTarget {
 public:
     // Tags of the lobby's own children.
     static constexpr int TAG_RETURN_BOX = 11;
@@ -88,6 +92,7 @@ public:
     static constexpr int TAG_PAY_GIFT = 141;
     static constexpr int TAG_SHARE = 16;
     static constexpr int TAG_RATING_PROMPT = 147;
+    static constexpr int TAG_RATING_REWARD_BOX = 12;
     // HTTP tags.
     static constexpr const char* HTTP_TAG_MSG_COUNT = "GET_MSGCOUNT";
     static constexpr const char* HTTP_TAG_ADVERTS = "POST ADList";
@@ -145,6 +150,15 @@ public:
     void GotoAPPStoreHaoPin() {}
     void onRequestHaoPin() {}
     void bGetNewMessage(bool) {}
+    // The rating reward check: once the store's rating page was opened
+    // (`CGlobalUnits::m_llHaoPinTime` set) and the reward is not taken yet,
+    // the time is cleared and the reward box tells the player.
+    void onCheckHaoPinTime(float dt);
+    void ShowMessageBoxIOSHaoPin(const char* text);
+    // Makes this lobby the share wrapper's lobby and starts the share.
+    void onRequestShare();
+    // A drifting bubble on `node` that rises, fades and starts again.
+    void runABlister(eng::Node* node);
     void OnEnterRoom(int index);
     void OnFocusRoomItem(int index);
     void onClickLeft();
@@ -188,7 +202,7 @@ public:
     void onRequestUserCenterFishLv();
     void onRequestGetPayGift();
     void onRequestContinuityAward();
-    void onShareSuccess();
+    void onShareSuccess() override;
     void onRequestPayTypeList();
 
     bool OnSocketRead(CMD_Command command, void* data, unsigned short size) override;
@@ -238,6 +252,7 @@ private:
     eng::Label* m_pRollText = nullptr;
     tagToolRequest m_ToolRequest;
     SpriteButton* m_pAvatarButton = nullptr;
+    bool m_bShareLobby = false;  // this lobby was handed to the share wrapper
     SpriteButton* m_pPayGiftButton = nullptr;
     eng::Node* m_pChatButton = nullptr;
     uint8_t m_bRollingText = 0;
