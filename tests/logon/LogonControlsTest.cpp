@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LogonTestSupport.h"
+#include "Platform/KeyMap.h"
 #include "Views/Scenes/Logonscene/LogonLayer.h"
 #include "Views/Scenes/Logonscene/LogonRules.h"
 #include "Widgets/ModalDialogLayer.h"
@@ -294,6 +295,32 @@ TEST_F(LogonControlsTest, ScenesButtonsTakeNoTouchUnderADialogOrAWaitingBox) {
     // With nothing over it the button works.
     m_logon = RunLogon();
     engine().tapNode(engine().findByTagPath({LogonScene::TAG_MENU, LogonScene::TAG_QUICK_LOGON}, m_logon));
+    ASSERT_TRUE(RunUntil([&] { return InLobby(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The remote's own key codes, through the native key entry.
+TEST_F(LogonControlsTest, AndroidKeyCodesDriveTheScene) {
+    m_logon = RunLogon();
+    EXPECT_FALSE(ClientKeyEntry(24)) << "a key the map lacks goes back to the app side";
+    EXPECT_EQ(m_logon->getChildByTag(LogonScene::TAG_EXIT_BOX), nullptr);
+
+    // Button B is back: the exit box; button A (enter) presses its OK.
+    EXPECT_TRUE(ClientKeyEntry(androidkey::kButtonB));
+    ASSERT_NE(ExitBox(), nullptr);
+    EXPECT_TRUE(ClientKeyEntry(androidkey::kUp));
+    EXPECT_TRUE(ClientKeyEntry(androidkey::kButtonA));
+    engine().stepFrames(1);
+    EXPECT_EQ(ExitBox(), nullptr) << "up reached close";
+    EXPECT_TRUE(m_exit->codes.empty());
+
+    // Right from the account button is the quick logon; the centre key presses it.
+    EXPECT_TRUE(ClientKeyEntry(androidkey::kRight));
+    EXPECT_TRUE(ClientKeyEntry(androidkey::kCentre));
+    EXPECT_NE(m_logon->getLogonSocket(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return InLobby(); }));
 }
 

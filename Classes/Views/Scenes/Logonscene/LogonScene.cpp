@@ -9,6 +9,7 @@
 #include "Common/ServerListManager.h"
 #include "Common/StaticData.h"
 #include "Platform/GameSoundManager.h"
+#include "Platform/KeyMap.h"
 #include "Platform/PluginChannel.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Views/Scenes/Logonscene/LogonLayer.h"
@@ -73,9 +74,6 @@ constexpr const char* kReturnPicture = "image/Lobby/btReturn.png";
 constexpr float kQuitDelay = 0.5f;
 constexpr float kCheckLayerDelay = 3.f;
 constexpr float kFishFrameSeconds = 0.2f;
-
-// Remote codes handed to the focus grid.
-constexpr int kKeyCodeEnter = 3;
 
 eng::ParticleSystem* MakeBubbles(const char* file, const eng::Vec2& at, float scale) {
     eng::ParticleSystem* bubbles = eng::ParticleSystem::create(file);
@@ -721,7 +719,7 @@ void LogonScene::onKeyEnter() {
         scheduleOnce(ENG_SCHEDULE(LogonScene::onClearCheckLaye), kCheckLayerDelay);
         return;
     }
-    CTVFocusTool::GetTVFocusTool()->OnActionTV(kKeyCodeEnter);
+    CTVFocusTool::GetTVFocusTool()->OnActionTV(TV_KEY_ENTER);
 }
 
 void LogonScene::onClearCheckLaye(float) {
