@@ -325,3 +325,48 @@ TEST_F(LogonControlsTest, AndroidKeyCodesDriveTheScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LogonControlsTest, BoxesTakeSixteenCharactersAndTheLogonPassesThemUnchanged) {
+    const std::string account = "abcdefghijklmnop";
+    const std::string password = "PQRSTUVWXYZ01234";
+    AddAccount(account, password);
+    CLogonLayer* dialog = OpenDialog();
+    const struct {
+        const char* what;
+        void (CLogonLayer::*focus)();
+        eng::EditBox* box;
+        std::string typed;
+    } boxes[] = {
+        {"account", &CLogonLayer::onEditBoxAccountFocus, dialog->getAccountBox(), account + "qrst"},
+        {"password", &CLogonLayer::onEditBoxPassWordFocus, dialog->getPasswordBox(), password + "5678"}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.what);
+        (dialog->*b.focus)();
+        ASSERT_TRUE(engine().isEditing());
+        engine().typeText(b.typed);
+        engine().endEditing();
+        EXPECT_EQ(b.box->getText(), b.typed.substr(0, CLogonLayer::kMaxInputLength));
+    }
+    TapButton(DialogButton(dialog, CLogonLayer::BUTTON_LOGON));
+    ASSERT_TRUE(RunUntil([&] { return InLobby(); }));
+    EXPECT_EQ(settings().getString(logonrules::KEY_USER_NAME_0), account);
+}
+
+TEST_F(LogonControlsTest, ClosingTheExitBoxGivesTheKeysBackToTheDialogBelow) {
+    CLogonLayer* dialog = OpenDialog();
+    engine().key(eng::KeypadKey::Back);
+    ASSERT_NE(ExitBox(), nullptr);
+    EXPECT_EQ(CTVFocusTool::GetTVFocusTool()->topListener(), ExitBox());
+    engine().key(eng::KeypadKey::Up);  // to the box's close button
+    engine().key(eng::KeypadKey::Enter);
+    engine().stepFrames(1);
+    ASSERT_EQ(ExitBox(), nullptr);
+    EXPECT_EQ(CTVFocusTool::GetTVFocusTool()->topListener(), dialog);
+    engine().key(eng::KeypadKey::Left);
+    EXPECT_EQ(dialog->getFocusItem()->getCurrentX(), 0) << "the dialog's grid moved";
+    EXPECT_EQ(dialog->getFocusItem()->getCurrentY(), 4);
+}
+
+}  // namespace
