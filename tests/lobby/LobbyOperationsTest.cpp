@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/services/Settings.h"
+#include "platform/FakeAppSide.h"
 #include "platform/LocalChannelSdk.h"
 #include "servers/common/AccountStore.h"
 #include "servers/tool/ToolServer.h"
@@ -172,6 +173,48 @@ TEST_F(LobbyOperations, ABubbleRisesFadesAndStartsAgainFromWhereItWas) {
     EXPECT_GT(bubble->getNumberOfRunningActions(), 0u);
     engine().runSeconds(1.5);
     EXPECT_GT(bubble->getPosition().y, 50.f);
+}
+
+TEST_F(LobbyOperations, TheWebPayPageOpensOnlyForALoggedOnUserAndAShop) {
+    auto side = std::make_unique<platform::FakeAppSide>();
+    platform::FakeAppSide* fake = side.get();
+    platform::setAppSide(std::move(side));
+    const uint32_t savedGameId = g_GlobalUnits.m_dwGameID;
+    g_GlobalUnits.m_dwGameID = 101001;
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    ASSERT_NE(lobby, nullptr);
+    struct Case {
+        const char* name;
+        int32_t userId;
+        int shopId;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"logged on, shop 7", 1001, 7, true},
+        {"no shop", 1001, 0, false},
+        {"not logged on", 0, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_GlobalUnits.m_dwUserID = c.userId;
+        for (int way = 0; way < 2; ++way) {
+            fake->calls.clear();
+            if (way == 0) {
+                lobby->onRequestPayByWeb(c.shopId);
+            } else {
+                lobby->onRequestOrderNumber(c.shopId);
+            }
+            if (c.opens) {
+                ASSERT_EQ(fake->calls.size(), 1u);
+                EXPECT_EQ(fake->calls[0],
+                          "openUrl http://127.0.0.1:9080/MobilePay.aspx?gameID=101001&shopID=7&kindID=100");
+            } else {
+                EXPECT_TRUE(fake->calls.empty());
+            }
+        }
+    }
+    g_GlobalUnits.m_dwGameID = savedGameId;
+    platform::setAppSide(nullptr);
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ public:
     void onRequestMsgCount();
     void onRequestFirstRecharge();
     void onRequestPayByWeb(int shopId);
+    void onRequestOrderNumber(int shopId) { onRequestPayByWeb(shopId); }
 
     // ---- Roll text ----------------------------------------------------------------------
     void ShowSystemMessage(const std::string& text);
