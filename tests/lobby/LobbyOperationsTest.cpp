@@ -175,6 +175,23 @@ TEST_F(LobbyOperations, ABubbleRisesFadesAndStartsAgainFromWhereItWas) {
     EXPECT_GT(bubble->getPosition().y, 50.f);
 }
 
+TEST_F(LobbyOperations, EnterOverAShownCheckLayerClearsTheNoticeThreeSecondsLater) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "check layer shown" : "check layer hidden");
+        CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+        ASSERT_NE(lobby, nullptr);
+        eng::Node* check = eng::Node::create();
+        check->setVisible(shown);
+        lobby->addChild(check, 1, CLobbyScene::TAG_CHECK_LAYER);
+        lobby->addChild(eng::Node::create(), 100, CLobbyScene::TAG_NOTICE);
+        engine().key(eng::KeypadKey::Enter);
+        engine().runSeconds(2.8);
+        EXPECT_NE(lobby->getChildByTag(CLobbyScene::TAG_NOTICE), nullptr);
+        engine().runSeconds(0.4);
+        EXPECT_EQ(lobby->getChildByTag(CLobbyScene::TAG_NOTICE) == nullptr, shown);
+    }
+}
+
 TEST_F(LobbyOperations, TheWebPayPageOpensOnlyForALoggedOnUserAndAShop) {
     auto side = std::make_unique<platform::FakeAppSide>();
     platform::FakeAppSide* fake = side.get();
