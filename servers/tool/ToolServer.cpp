@@ -299,6 +299,11 @@ void ToolServer::installHandlers() {
                             return false;
                         }
                         a.passwordDigest = fieldText(request.szNewPassword, sizeof(request.szNewPassword));
+                        // The store keeps digests only.
+                        if (!AccountStore::IsDigest(a.passwordDigest)) {
+                            text = "密码格式错误!";
+                            return false;
+                        }
                         text = "密码修改成功!";
                         return true;
                     case TOOL_MODIFY_NICKNAME:
@@ -425,7 +430,7 @@ void ToolServer::installHandlers() {
                 const std::string digest = fieldText(request.szPassword, sizeof(request.szPassword));
                 if (taken) {
                     text = "帐号已存在!";
-                } else if (digest.size() != 32) {
+                } else if (!AccountStore::IsDigest(digest)) {
                     text = "密码格式错误!";
                 } else if (store.update(request.dwUserID, [&](Account& a) {
                                if (!a.guest) {

@@ -242,6 +242,32 @@ TEST_F(ToolChannel, RequestsNoLiveControlSendsAreAnsweredAndEnd) {
     EXPECT_EQ(server.server().receivedCount(), std::size(cases));
 }
 
+TEST_F(ToolChannel, APasswordChangeKeepsDigestsOnly) {
+    struct Case {
+        const char* newPassword;
+        const char* text;
+        bool taken;
+    } const cases[] = {
+        {"plain password", "密码格式错误!", false},
+        {"0123456789ABCDEF0123456789ABCDEF", "密码格式错误!", false},
+        {"fedcba9876543210fedcba9876543210", "密码修改成功!", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newPassword);
+        const std::string before = Stored().passwordDigest;
+        CMD_GT_RequestModifyUserInfo modify;
+        std::memset(&modify, 0, sizeof(modify));
+        modify.dwChange = TOOL_MODIFY_PASSWORD;
+        modify.dwUserID = account.userId;
+        std::strcpy(modify.szOldPassword, before.c_str());
+        std::strcpy(modify.szNewPassword, c.newPassword);
+        Send(TOOL_MODIFY_USER_INFO, modify);
+        ASSERT_TRUE(RunUntil([&] { return Done(); }));
+        EXPECT_TRUE(HasLabel(c.text));
+        EXPECT_EQ(Stored().passwordDigest, c.taken ? std::string(c.newPassword) : before);
+    }
+}
+
 TEST_F(ToolChannel, RequestsNeedALoggedOnUser) {
     g_GlobalUnits.m_dwUserID = 0;
     lobby->onRequestRefrushScore();
