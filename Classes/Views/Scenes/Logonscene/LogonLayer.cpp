@@ -10,6 +10,7 @@
 #include "Widgets/NoticeLayer.h"
 #include "Widgets/SpriteButton.h"
 #include "Widgets/TVFocus.h"
+#include "Widgets/UiKitDefs.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/NineSlice.h"
@@ -369,8 +370,9 @@ bool CLogonLayer::isRememberShown() const {
 
 void CLogonLayer::showToast(const char* text) {
     const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
-    if (CNoticeLayer* notice = CNoticeLayer::create(this, NOTICE_TOAST, text, s1, {350.f, 80.f})) {
-        addChild(notice, TAG_NOTICE, TAG_NOTICE);
+    if (CNoticeLayer* notice = CNoticeLayer::create(this, NOTICE_TOAST, text, s1,
+                                                    {uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight})) {
+        addChild(notice, uikit::kNoticeZOrder, TAG_NOTICE);
     }
 }
 

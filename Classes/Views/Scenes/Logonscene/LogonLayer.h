@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Widgets/UiKitDefs.h"
 #include "engine/core/Layer.h"
 #include "engine/widgets/EditBox.h"
 #include "engine/widgets/TableView.h"
@@ -49,7 +50,7 @@ private:
 
 class CLogonLayer : public eng::Layer, public eng::EditBoxDelegate {
 public:
-    static constexpr int TAG_NOTICE = 100;
+    static constexpr int TAG_NOTICE = uikit::kNoticeTag;
     // The push buttons inside the box.
     static constexpr int BUTTON_CLOSE = 1;
     static constexpr int BUTTON_REMEMBER = 2;

@@ -54,8 +54,6 @@ constexpr const char* kTextExitAsk = "您确定要退出吗?";
 constexpr const char* kTextExiting = "正在退出游戏中...";
 
 // Layout, in the 960 x 640 design (scaled by the screen scale).
-constexpr float kNoticeWidth = 350.f;
-constexpr float kNoticeHeight = 80.f;
 constexpr float kDesignHeight = 640.f;
 constexpr float kLogoY = 364.f;
 constexpr float kButtonsY = 102.f;
@@ -340,9 +338,9 @@ void LogonScene::onFish17Arrived(eng::Node* fish) {
 void LogonScene::ShowNotice(int status, const char* text) {
     const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
     CNoticeLayer* notice = CNoticeLayer::create(this, static_cast<CNoticeStatus>(status), text, s1,
-                                                {kNoticeWidth, kNoticeHeight});
+                                                {uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight});
     if (notice != nullptr) {
-        addChild(notice, TAG_NOTICE_LAYER, TAG_NOTICE_LAYER);
+        addChild(notice, uikit::kNoticeZOrder, TAG_NOTICE_LAYER);
     }
 }
 

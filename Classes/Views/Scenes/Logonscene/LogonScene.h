@@ -9,6 +9,7 @@
 
 #include "GlobalDef/CMD_LogonServer.h"
 #include "Network/TcpSocket.h"
+#include "Widgets/UiKitDefs.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 
@@ -27,7 +28,7 @@ enum Logon_Type {
 class LogonScene : public eng::Layer, public CTcpSocketDelegate {
 public:
     // Children.
-    static constexpr int TAG_NOTICE_LAYER = 100;
+    static constexpr int TAG_NOTICE_LAYER = uikit::kNoticeTag;
     static constexpr int TAG_EXIT_BOX = 11;
     static constexpr int TAG_CHECK_LAYER = 101;
     static constexpr int TAG_QUICK_LOGON = 20;
