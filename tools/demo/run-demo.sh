@@ -53,10 +53,19 @@ trap cleanup EXIT
 # PayServiceURL and UserServiceURL default to http://127.0.0.1:9080).
 start_server() {
   local name="$1" port="$2"
+  # Another program on the port would take the client's requests.
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    echo "demo: port $port is in use; stop what listens there first" >&2
+    exit 1
+  fi
   echo "demo: starting the $name server on 127.0.0.1:$port"
   "$build/servers/hall_${name}_server" --port "$port" --data "$work/server" > "$work/$name.log" 2>&1 &
-  pids+=($!)
+  local pid=$!
+  pids+=("$pid")
   for _ in $(seq 1 50); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      break
+    fi
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       return 0
     fi
