@@ -6,35 +6,18 @@
 // --port 0 takes an ephemeral port (printed). --add-account stores a formal
 // account (its password only as its digest) before serving. Runs until
 // SIGINT or SIGTERM.
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Common/Convert.h"
 #include "GlobalDef/CMD_LogonServer.h"
 #include "servers/base/Ports.h"
+#include "servers/common/ServerProgram.h"
 #include "servers/logon/LogonServer.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void onSignal(int) {
-    g_stop = 1;
-}
-
-bool ParsePort(const char* text, uint16_t* port) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > 65535) {
-        return false;
-    }
-    *port = static_cast<uint16_t>(value);
-    return true;
-}
 
 int Usage(const char* program) {
     std::fprintf(stderr, "usage: %s [--port N] [--data DIR] [--room-port N] [--add-account NAME PASSWORD]\n",
@@ -53,11 +36,11 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--port" && hasValue) {
-            if (!ParsePort(argv[++i], &port)) {
+            if (!loopback::ParsePort(argv[++i], &port)) {
                 return Usage(argv[0]);
             }
         } else if (arg == "--room-port" && hasValue) {
-            if (!ParsePort(argv[++i], &options.roomPort)) {
+            if (!loopback::ParsePort(argv[++i], &options.roomPort)) {
                 return Usage(argv[0]);
             }
         } else if (arg == "--data" && hasValue) {
@@ -90,11 +73,7 @@ int main(int argc, char** argv) {
                 server.accounts().size());
     std::fflush(stdout);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    while (g_stop == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    loopback::WaitForStopSignal();
     server.stop();
     std::printf("logon server: stopped\n");
     return 0;
