@@ -39,11 +39,15 @@ bool readRequest(const Packet& packet, T& out) {
     return true;
 }
 
+// A GB2312 text into a field, cut to leave its NUL.
+void putField(char* field, size_t capacity, const std::string& gb) {
+    std::memset(field, 0, capacity);
+    std::memcpy(field, gb.data(), gb.size() < capacity ? gb.size() : capacity - 1);
+}
+
 // A UTF-8 text into a GB2312 field, cut to leave its NUL.
 void putText(char* field, size_t capacity, const char* utf8) {
-    std::memset(field, 0, capacity);
-    const std::string gb = u2a(utf8);
-    std::memcpy(field, gb.data(), gb.size() < capacity ? gb.size() : capacity - 1);
+    putField(field, capacity, u2a(utf8));
 }
 
 // A GB2312 field of a request, up to its NUL.
@@ -63,6 +67,30 @@ bool sameDigest(const std::string& stored, const char* field, size_t capacity) {
 
 void reply(Server& s, ConnectionId c, uint16_t sub, const std::vector<uint8_t>& data) {
     s.send(c, TOOL_MAIN_SERVICE, sub, data);
+}
+
+// A result record with its UTF-8 text put into its `szText`.
+template <class Result>
+void replyWithText(Server& s, ConnectionId c, uint16_t sub, Result& r, const char* text) {
+    putText(r.szText, sizeof(r.szText), text);
+    reply(s, c, sub, bytesOf(r));
+}
+
+// A list: one row a item, the first marked `dwFirst`, then a row with only
+// `cbEndFlag`. `fill` writes an item into its zeroed row.
+template <class Row, class Item, size_t N, class Fill>
+void replyList(Server& s, ConnectionId c, uint16_t sub, const Item (&items)[N], Fill fill) {
+    bool first = true;
+    for (const Item& item : items) {
+        auto row = zeroed<Row>();
+        row.dwFirst = first ? 1 : 0;
+        fill(row, item);
+        reply(s, c, sub, bytesOf(row));
+        first = false;
+    }
+    auto end = zeroed<Row>();
+    end.cbEndFlag = 1;
+    reply(s, c, sub, bytesOf(end));
 }
 
 // Goods of the exchange: kind 0 pays bank score, kind 1 is sent to a phone.
@@ -178,8 +206,7 @@ void ToolServer::installHandlers() {
                 r.lBankScore = a->bankScore;
             }
         }
-        putText(r.szText, sizeof(r.szText), text);
-        reply(s, c, TOOL_BANK_OPERATE_RESULT, bytesOf(r));
+        replyWithText(s, c, TOOL_BANK_OPERATE_RESULT, r, text);
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_LOAN_INFO, [&store](Server& s, ConnectionId c, const Packet& p) {
@@ -233,8 +260,7 @@ void ToolServer::installHandlers() {
                 r.lLoanValue2 = a->borrowsLeft;
             }
         }
-        putText(r.szText, sizeof(r.szText), text);
-        reply(s, c, TOOL_LOAN_INFO_RESULT, bytesOf(r));
+        replyWithText(s, c, TOOL_LOAN_INFO_RESULT, r, text);
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_LOTTERY_DATA, [](Server& s, ConnectionId c, const Packet&) {
@@ -321,53 +347,35 @@ void ToolServer::installHandlers() {
                 if (auto a = store.findById(request.dwUserID)) {
                     r.wFaceID = a->faceId;
                     r.cbGender = a->gender;
-                    std::memcpy(r.szNickName, a->nickName.data(),
-                                a->nickName.size() < sizeof(r.szNickName) ? a->nickName.size()
-                                                                          : sizeof(r.szNickName) - 1);
-                    std::memcpy(r.szPassword, a->passwordDigest.data(),
-                                a->passwordDigest.size() < sizeof(r.szPassword) ? a->passwordDigest.size()
-                                                                                : sizeof(r.szPassword) - 1);
+                    putField(r.szNickName, sizeof(r.szNickName), a->nickName);
+                    putField(r.szPassword, sizeof(r.szPassword), a->passwordDigest);
                 }
             }
         }
-        putText(r.szText, sizeof(r.szText), text);
-        reply(s, c, TOOL_MODIFY_USER_INFO_RESULT, bytesOf(r));
+        replyWithText(s, c, TOOL_MODIFY_USER_INFO_RESULT, r, text);
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_FEEDBACK,
               [](Server& s, ConnectionId c, const Packet&) { reply(s, c, TOOL_FEEDBACK_RESULT, {}); });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_PAY_TYPE_LIST, [](Server& s, ConnectionId c, const Packet&) {
-        bool first = true;
-        for (const PayType& type : kPayTypes) {
-            auto row = zeroed<CMD_GP_ReqeustPayTypeResult>();
-            row.dwFirst = first ? 1 : 0;
-            row.dwTypeID = type.id;
-            row.dwTypeID2 = type.id;
-            putText(row.szPayTypeName, sizeof(row.szPayTypeName), type.name);
-            reply(s, c, TOOL_PAY_TYPE_LIST_RESULT, bytesOf(row));
-            first = false;
-        }
-        auto end = zeroed<CMD_GP_ReqeustPayTypeResult>();
-        end.cbEndFlag = 1;
-        reply(s, c, TOOL_PAY_TYPE_LIST_RESULT, bytesOf(end));
+        replyList<CMD_GP_ReqeustPayTypeResult>(s, c, TOOL_PAY_TYPE_LIST_RESULT, kPayTypes,
+                                               [](CMD_GP_ReqeustPayTypeResult& row, const PayType& type) {
+                                                   row.dwTypeID = type.id;
+                                                   row.dwTypeID2 = type.id;
+                                                   putText(row.szPayTypeName, sizeof(row.szPayTypeName),
+                                                           type.name);
+                                               });
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_GOODS_LIST, [](Server& s, ConnectionId c, const Packet&) {
-        bool first = true;
-        for (const Goods& goods : kGoods) {
-            auto row = zeroed<CMD_GT_RequestGoodsList>();
-            row.dwFirst = first ? 1 : 0;
-            row.nGoodsKind = goods.kind;
-            row.dwGoodsID = goods.id;
-            row.dwPrice = goods.price;
-            putText(row.szGoodsName, sizeof(row.szGoodsName), goods.name);
-            reply(s, c, TOOL_GOODS_LIST_RESULT, bytesOf(row));
-            first = false;
-        }
-        auto end = zeroed<CMD_GT_RequestGoodsList>();
-        end.cbEndFlag = 1;
-        reply(s, c, TOOL_GOODS_LIST_RESULT, bytesOf(end));
+        replyList<CMD_GT_RequestGoodsList>(s, c, TOOL_GOODS_LIST_RESULT, kGoods,
+                                           [](CMD_GT_RequestGoodsList& row, const Goods& goods) {
+                                               row.nGoodsKind = goods.kind;
+                                               row.dwGoodsID = goods.id;
+                                               row.dwPrice = goods.price;
+                                               putText(row.szGoodsName, sizeof(row.szGoodsName), goods.name);
+                                           });
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_EXCHANGE_GOODS, [&store](Server& s, ConnectionId c, const Packet& p) {
@@ -404,8 +412,7 @@ void ToolServer::installHandlers() {
                 text = "兑换成功";
             }
         }
-        putText(r.szText, sizeof(r.szText), text);
-        reply(s, c, TOOL_EXCHANGE_GOODS_RESULT, bytesOf(r));
+        replyWithText(s, c, TOOL_EXCHANGE_GOODS_RESULT, r, text);
         // The client leaves this link open: the server ends it.
         s.close(c);
     });
@@ -450,8 +457,7 @@ void ToolServer::installHandlers() {
                 text = "无效的操作!";
             }
         }
-        putText(r.szText, sizeof(r.szText), text);
-        reply(s, c, TOOL_ACCOUNT_FORMAL_RESULT, bytesOf(r));
+        replyWithText(s, c, TOOL_ACCOUNT_FORMAL_RESULT, r, text);
         s.close(c);
     });
 
@@ -502,8 +508,7 @@ void ToolServer::installHandlers() {
             r.dwFriendID = request.dwFriendID;
             r.dwFriendLevel = request.dwFriendLevel;
         }
-        putText(r.szText, sizeof(r.szText), "该好友的奖励不可领取!");
-        reply(s, c, TOOL_SHARE_GET_SCORE_RESULT, bytesOf(r));
+        replyWithText(s, c, TOOL_SHARE_GET_SCORE_RESULT, r, "该好友的奖励不可领取!");
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_KEY, [](Server& s, ConnectionId c, const Packet& p) {
@@ -513,8 +518,7 @@ void ToolServer::installHandlers() {
         if (readRequest(p, request)) {
             r.dwValue = request.dwUserID;
         }
-        putText(r.szText, sizeof(r.szText), "邀请码无效!");
-        reply(s, c, TOOL_SHARE_KEY_RESULT, bytesOf(r));
+        replyWithText(s, c, TOOL_SHARE_KEY_RESULT, r, "邀请码无效!");
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_SUCCESS, [](Server& s, ConnectionId c, const Packet& p) {
@@ -613,8 +617,7 @@ void ToolServer::installHandlers() {
                 r.lBankScore = a->bankScore;
             }
         }
-        putText(r.szText, sizeof(r.szText), text);
-        reply(s, c, TOOL_GET_PAY_GIFT_RESULT, bytesOf(r));
+        replyWithText(s, c, TOOL_GET_PAY_GIFT_RESULT, r, text);
     });
 
     m_server.onUnhandled([](Server&, ConnectionId, const Packet& p) {
