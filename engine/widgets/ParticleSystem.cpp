@@ -46,11 +46,6 @@ Texture* defaultDot() {
     return cache.addImage(image, kDefaultDotKey);
 }
 
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void readFloat(const Value& d, const char* key, float& out) {
     if (d.has(key)) {
         out = d[key].asFloat();
@@ -139,7 +134,7 @@ ParticleSystem* ParticleSystem::create(const std::string& plist) {
         if (!config.textureFile.empty()) {
             const std::string picture = config.textureFile.front() == '/'
                                             ? config.textureFile
-                                            : directoryOf(plist) + config.textureFile;
+                                            : Files::folderOf(plist) + config.textureFile;
             texture = TextureCache::getInstance().addImage(picture);
             if (!texture) {
                 return nullptr;  // strict mode or an undecodable picture
