@@ -180,6 +180,14 @@ KitMessage LocalVoiceKit::makeMessage(uint32_t other, const std::string& text) {
     return message;
 }
 
+KitMessage LocalVoiceKit::makeVoiceMessage(uint32_t other, const std::string& path, uint32_t durationMs) {
+    KitMessage message = makeMessage(other, {});
+    message.kind = 2;
+    message.durationMs = durationMs;
+    message.voice = voiceFile(path);
+    return message;
+}
+
 std::string LocalVoiceKit::ownVoiceFile(const std::string& pathOrId) const {
     if (m_voiceFolder.empty()) {
         return {};
@@ -202,9 +210,8 @@ std::optional<KitFilePath> LocalVoiceKit::voiceFile(const std::string& path) con
     return KitFilePath{own.substr(m_voiceFolder.size()), kFileReady, own};
 }
 
-void LocalVoiceKit::sendChannalText(int channel, const std::string& text, const std::string& ext) {
-    KitMessage message = makeMessage(uint32_t(channel), text);
-    if (!m_me) {
+void LocalVoiceKit::sendChannel(KitMessage message) {
+    if (!m_me || (message.kind == 2 && !message.voice)) {
         message.status = kFailed;
         queue(KitReport::ChannelSendState,
               [message](KitListener& l) { l.onChannelSendState(kFailed, message); });
@@ -218,24 +225,13 @@ void LocalVoiceKit::sendChannalText(int channel, const std::string& text, const 
     queue(KitReport::ChannelChat, [message](KitListener& l) { l.onChannelChat(message); });
 }
 
+void LocalVoiceKit::sendChannalText(int channel, const std::string& text, const std::string& ext) {
+    sendChannel(makeMessage(uint32_t(channel), text));
+}
+
 void LocalVoiceKit::sendChannalVoice(int channel, const std::string& path, uint32_t durationMs,
                                      const std::string& ext) {
-    KitMessage message = makeMessage(uint32_t(channel), {});
-    message.kind = 2;
-    message.durationMs = durationMs;
-    message.voice = voiceFile(path);
-    if (!m_me || !message.voice) {
-        message.status = kFailed;
-        queue(KitReport::ChannelSendState,
-              [message](KitListener& l) { l.onChannelSendState(kFailed, message); });
-        return;
-    }
-    m_channel.push_back(message);
-    if (m_channel.size() > kKeptMessages) {
-        m_channel.erase(m_channel.begin());
-    }
-    queue(KitReport::ChannelSendState, [message](KitListener& l) { l.onChannelSendState(kSent, message); });
-    queue(KitReport::ChannelChat, [message](KitListener& l) { l.onChannelChat(message); });
+    sendChannel(makeVoiceMessage(uint32_t(channel), path, durationMs));
 }
 
 void LocalVoiceKit::getChannalHistoryData(int channel, int index) {
@@ -274,11 +270,7 @@ void LocalVoiceKit::sendFriendText(uint32_t uid, const std::string& text, const 
 
 void LocalVoiceKit::sendFriendVoice(uint32_t uid, const std::string& path, uint32_t durationMs,
                                     const std::string& ext) {
-    KitMessage message = makeMessage(uid, {});
-    message.kind = 2;
-    message.durationMs = durationMs;
-    message.voice = voiceFile(path);
-    sendFriend(uid, message);
+    sendFriend(uid, makeVoiceMessage(uid, path, durationMs));
 }
 
 std::optional<std::vector<KitMessage>> LocalVoiceKit::getFriendChatListById(uint32_t uid) {

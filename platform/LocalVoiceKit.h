@@ -83,6 +83,8 @@ protected:
 
 private:
     KitMessage makeMessage(uint32_t other, const std::string& text);
+    // A voice message; its file is empty when `path` is not one of the kit's.
+    KitMessage makeVoiceMessage(uint32_t other, const std::string& path, uint32_t durationMs);
     // The kit's own file for a voice path or file id, or empty when it names
     // anything else.
     std::string ownVoiceFile(const std::string& pathOrId) const;
@@ -90,6 +92,7 @@ private:
     bool knownUser(uint32_t uid) const { return m_users.count(uid) > 0; }
     KitUserInfo userInfo(uint32_t uid) const;
     KitSearchReply rowsOf(const std::vector<uint32_t>& uids, int start, int count) const;
+    void sendChannel(KitMessage message);
     void sendFriend(uint32_t uid, KitMessage message);
 
     std::string m_appId;
