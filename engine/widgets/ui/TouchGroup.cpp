@@ -109,24 +109,14 @@ void TouchGroup::onTouchMoved(Touch* touch) {
 }
 
 void TouchGroup::onTouchEnded(Touch* touch) {
-    if (!touch || touch != m_touch.get()) {
-        return;
-    }
-    Retained<TouchGroup> self(this);
-    Retained<Widget> target = m_target;
-    Retained<ListView> list = m_list;
-    const bool listTookOver = m_listTookOver;
-    clearTouch();
-    if (listTookOver) {
-        if (list) {
-            list->dragEnded(touch);
-        }
-    } else if (target) {
-        target->touchReleased(touch);
-    }
+    finishTouch(touch, false);
 }
 
 void TouchGroup::onTouchCancelled(Touch* touch) {
+    finishTouch(touch, true);
+}
+
+void TouchGroup::finishTouch(Touch* touch, bool cancelled) {
     if (!touch || touch != m_touch.get()) {
         return;
     }
@@ -140,7 +130,11 @@ void TouchGroup::onTouchCancelled(Touch* touch) {
             list->dragEnded(touch);
         }
     } else if (target) {
-        target->touchCancelled(touch);
+        if (cancelled) {
+            target->touchCancelled(touch);
+        } else {
+            target->touchReleased(touch);
+        }
     }
 }
 

@@ -37,6 +37,9 @@ protected:
 
 private:
     void clearTouch();
+    // The held touch is over: the list ends its drag, or the widget hears a
+    // release (or a cancel when `cancelled`).
+    void finishTouch(Touch* touch, bool cancelled);
 
     Retained<Touch> m_touch;
     Retained<Widget> m_target;
