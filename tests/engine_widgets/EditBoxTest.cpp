@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WidgetSceneTest.h"
 #include "engine/core/Scene.h"
 #include "engine/render/NineSlice.h"
 #include "engine/test/EngineHarness.h"
@@ -67,16 +68,10 @@ TEST(EditRulesTest, ErasingAndDotsWorkOnCodePoints) {
     EXPECT_EQ(edit::passwordDots(""), "");
 }
 
-class EditBoxTest : public test::EngineTest {
+class EditBoxTest : public WidgetSceneTest {
 protected:
-    test::HarnessOptions options() const override {
-        test::HarnessOptions o;
-        o.failOnLeaks = true;
-        return o;
-    }
     void SetUp() override {
-        test::EngineTest::SetUp();
-        scene = engine().runScene(Scene::create());
+        WidgetSceneTest::SetUp();
         box = addBox(Vec2(200, 300));
     }
 
@@ -88,7 +83,6 @@ protected:
         return b;
     }
 
-    Scene* scene = nullptr;
     EditBox* box = nullptr;
     Recorder recorder;
     Recorder second;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WidgetSceneTest.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/input/TouchDispatcher.h"
@@ -25,17 +26,10 @@ public:
     std::vector<int> calls;
 };
 
-class MenuTest : public test::EngineTest {
+class MenuTest : public WidgetSceneTest {
 protected:
-    test::HarnessOptions options() const override {
-        test::HarnessOptions o;
-        o.failOnLeaks = true;
-        return o;
-    }
-
     void SetUp() override {
-        test::EngineTest::SetUp();
-        scene = engine().runScene(Scene::create());
+        WidgetSceneTest::SetUp();
         holder = Layer::create();
         scene->addChild(holder);
         target = makeAutoreleased<Target>();
@@ -60,7 +54,6 @@ protected:
     }
 
 public:
-    Scene* scene = nullptr;
     Layer* holder = nullptr;
     Target* target = nullptr;
     Menu* menu = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "WidgetSceneTest.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/test/EngineHarness.h"
@@ -57,16 +58,10 @@ std::vector<unsigned> shownIndexes(const TableView* table) {
     return out;
 }
 
-class TableViewTest : public test::EngineTest {
+class TableViewTest : public WidgetSceneTest {
 protected:
-    test::HarnessOptions options() const override {
-        test::HarnessOptions o;
-        o.failOnLeaks = true;
-        return o;
-    }
     void SetUp() override {
-        test::EngineTest::SetUp();
-        scene = engine().runScene(Scene::create());
+        WidgetSceneTest::SetUp();
         source.sizes.assign(10, 40.f);  // 400 high in a 100-high view
     }
 
@@ -80,7 +75,6 @@ protected:
         return table;
     }
 
-    Scene* scene = nullptr;
     Source source;
 };
 
@@ -249,22 +243,15 @@ TEST_F(TableViewTest, TheTableSwallowsWhatItClaimsFromAnEarlierLayerAtItsLevel) 
     EXPECT_EQ(layer->downs, 1);
 }
 
-class ScrollViewTest : public test::EngineTest {
+class ScrollViewTest : public WidgetSceneTest {
 protected:
-    test::HarnessOptions options() const override {
-        test::HarnessOptions o;
-        o.failOnLeaks = true;
-        return o;
-    }
     void SetUp() override {
-        test::EngineTest::SetUp();
-        scene = engine().runScene(Scene::create());
+        WidgetSceneTest::SetUp();
         view = ScrollView::create(Size(kViewW, kViewH));
         view->setDirection(ScrollDirection::Vertical);
         view->setDelegate(&source);
         scene->addChild(view);
     }
-    Scene* scene = nullptr;
     ScrollView* view = nullptr;
     Source source;
 };

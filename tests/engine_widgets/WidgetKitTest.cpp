@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WidgetSceneTest.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
 #include "engine/test/EngineHarness.h"
@@ -51,16 +52,10 @@ std::string eventName(TouchEventType type) {
     return "?";
 }
 
-class WidgetKitTest : public test::EngineTest {
+class WidgetKitTest : public WidgetSceneTest {
 protected:
-    test::HarnessOptions options() const override {
-        test::HarnessOptions o;
-        o.failOnLeaks = true;
-        return o;
-    }
     void SetUp() override {
-        test::EngineTest::SetUp();
-        scene = engine().runScene(Scene::create());
+        WidgetSceneTest::SetUp();
         group = ui::TouchGroup::create();
         group->setTouchPriority(kMenuTouchPriority);
         scene->addChild(group);
@@ -83,7 +78,6 @@ protected:
         return r;
     }
 
-    Scene* scene = nullptr;
     ui::TouchGroup* group = nullptr;
     ListView* list = nullptr;
     std::vector<int> scrollEvents;
@@ -237,16 +231,10 @@ TEST_F(WidgetKitTest, AHandlerMayRemoveItsGroup) {
     engine().stepFrames(1);
 }
 
-class SliderTest : public test::EngineTest {
+class SliderTest : public WidgetSceneTest {
 protected:
-    test::HarnessOptions options() const override {
-        test::HarnessOptions o;
-        o.failOnLeaks = true;
-        return o;
-    }
     void SetUp() override {
-        test::EngineTest::SetUp();
-        scene = engine().runScene(Scene::create());
+        WidgetSceneTest::SetUp();
         // 140 wide, centred at (300, 300): x 230..370.
         slider = Slider::create("image/UI/btClose.png", "image/UI/btClose.png", "image/UI/loading.png");
         ASSERT_NE(slider, nullptr);
@@ -254,7 +242,6 @@ protected:
         slider->setCallback([this](Slider* s) { reported.push_back(s->getValue()); });
         scene->addChild(slider);
     }
-    Scene* scene = nullptr;
     Slider* slider = nullptr;
     std::vector<float> reported;
 };
