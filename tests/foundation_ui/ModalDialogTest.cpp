@@ -14,6 +14,7 @@
 
 namespace {
 
+using uitest::TouchProbe;
 using uitest::UiTest;
 
 constexpr int kBoxTag = 55;
@@ -33,24 +34,6 @@ public:
     std::vector<int> pressed;
     std::vector<int> keys;
     bool closeSelfOnPress = false;
-};
-
-class TouchProbe : public eng::Layer {
-public:
-    static TouchProbe* create() { return eng::makeAutoreleased<TouchProbe>(); }
-    bool init() override {
-        if (!eng::Layer::init()) {
-            return false;
-        }
-        setTouchEnabled(true);
-        setSwallowsTouches(true);
-        return true;
-    }
-    bool onTouchBegan(eng::Touch*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
 };
 
 class ModalDialogTest : public UiTest {

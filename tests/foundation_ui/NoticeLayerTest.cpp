@@ -11,26 +11,8 @@
 
 namespace {
 
+using uitest::TouchProbe;
 using uitest::UiTest;
-
-// A full-window layer under the notices that claims every touch it sees.
-class TouchProbe : public eng::Layer {
-public:
-    static TouchProbe* create() { return eng::makeAutoreleased<TouchProbe>(); }
-    bool init() override {
-        if (!eng::Layer::init()) {
-            return false;
-        }
-        setTouchEnabled(true);
-        setSwallowsTouches(true);
-        return true;
-    }
-    bool onTouchBegan(eng::Touch*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
 
 class NoticeLayerTest : public UiTest {
 protected:

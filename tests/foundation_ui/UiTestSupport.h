@@ -26,6 +26,26 @@ public:
     void onKeyArrow(int code) override { CTVFocusTool::GetTVFocusTool()->OnActionTV(code); }
 };
 
+// A full-window layer under the nodes under test that claims every touch
+// it sees, counting them.
+class TouchProbe : public eng::Layer {
+public:
+    static TouchProbe* create() { return eng::makeAutoreleased<TouchProbe>(); }
+    bool init() override {
+        if (!eng::Layer::init()) {
+            return false;
+        }
+        setTouchEnabled(true);
+        setSwallowsTouches(true);
+        return true;
+    }
+    bool onTouchBegan(eng::Touch*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
 class UiTest : public eng::test::EngineTest {
 protected:
     void SetUp() override {
