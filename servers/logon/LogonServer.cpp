@@ -106,6 +106,18 @@ bool LogonServer::closeEarly(loopback::ConnectionId connection) {
     return true;
 }
 
+bool LogonServer::takeRequest(loopback::ConnectionId connection, const loopback::Packet& packet,
+                              size_t size) {
+    if (closeEarly(connection)) {
+        return false;
+    }
+    if (packet.data.size() != size) {
+        sendFailure(connection, kTextBadRequest);
+        return false;
+    }
+    return true;
+}
+
 void LogonServer::sendFailure(loopback::ConnectionId connection, const char* textUtf8) {
     m_server.send(connection, LOGON_MAIN_LOGON, LOGON_FAILURE, MakeLogonFailure(textUtf8));
 }
@@ -123,11 +135,7 @@ void LogonServer::sendLogon(loopback::ConnectionId connection, const Account& ac
 }
 
 void LogonServer::onAccountsLogon(loopback::ConnectionId connection, const loopback::Packet& packet) {
-    if (closeEarly(connection)) {
-        return;
-    }
-    if (packet.data.size() != sizeof(CMD_GP_RequestAccountsLogon)) {
-        sendFailure(connection, kTextBadRequest);
+    if (!takeRequest(connection, packet, sizeof(CMD_GP_RequestAccountsLogon))) {
         return;
     }
     const std::string name = FieldText(packet.data, kAccountsName, LOGON_ACCOUNTS_LEN);
@@ -145,11 +153,7 @@ void LogonServer::onAccountsLogon(loopback::ConnectionId connection, const loopb
 }
 
 void LogonServer::onRegister(loopback::ConnectionId connection, const loopback::Packet& packet) {
-    if (closeEarly(connection)) {
-        return;
-    }
-    if (packet.data.size() != sizeof(CMD_GP_RequestAccountsLogon)) {
-        sendFailure(connection, kTextBadRequest);
+    if (!takeRequest(connection, packet, sizeof(CMD_GP_RequestAccountsLogon))) {
         return;
     }
     const std::string name = FieldText(packet.data, kAccountsName, LOGON_ACCOUNTS_LEN);
@@ -164,11 +168,7 @@ void LogonServer::onRegister(loopback::ConnectionId connection, const loopback::
 }
 
 void LogonServer::onQuickLogon(loopback::ConnectionId connection, const loopback::Packet& packet) {
-    if (closeEarly(connection)) {
-        return;
-    }
-    if (packet.data.size() != sizeof(CMD_GP_RequestQuickLogon)) {
-        sendFailure(connection, kTextBadRequest);
+    if (!takeRequest(connection, packet, sizeof(CMD_GP_RequestQuickLogon))) {
         return;
     }
     const std::string serial = FieldText(packet.data, kQuickPassword, LOGON_PASSWORD_LEN);

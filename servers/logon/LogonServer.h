@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +89,9 @@ private:
     void onChannelLogon(loopback::ConnectionId connection, const loopback::Packet& packet);
     void onCheckAccounts(loopback::ConnectionId connection, const loopback::Packet& packet);
     bool closeEarly(loopback::ConnectionId connection);
+    // A logon request goes on to be served: the link was not closed early and
+    // the request is `size` bytes (a failure is sent otherwise).
+    bool takeRequest(loopback::ConnectionId connection, const loopback::Packet& packet, size_t size);
     void sendFailure(loopback::ConnectionId connection, const char* textUtf8);
     void sendLogon(loopback::ConnectionId connection, const Account& account);
 
