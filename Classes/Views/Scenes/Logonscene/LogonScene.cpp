@@ -82,6 +82,33 @@ eng::ParticleSystem* MakeBubbles(const char* file, const eng::Vec2& at, float sc
     return bubbles;
 }
 
+// A fish of the given kind at `at`, turned to swim right and playing its
+// frames "fish<kind>_01.png" .. "fish<kind>_<frameCount>.png"; null when its
+// first frame is missing.
+eng::Sprite* MakeSwimmingFish(int kind, int frameCount, const eng::Vec2& at, float scale) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "fish%d_01.png", kind);
+    eng::Sprite* fish = eng::Sprite::createWithSpriteFrameName(name);
+    if (fish == nullptr) {
+        return nullptr;
+    }
+    fish->setPosition(at);
+    fish->setRotation(-90.f);
+    fish->setScale(scale);
+    std::vector<eng::SpriteFrame*> frames;
+    for (int i = 1; i <= frameCount; ++i) {
+        std::snprintf(name, sizeof(name), "fish%d_%02d.png", kind, i);
+        if (eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance().getSpriteFrameByName(name)) {
+            frames.push_back(frame);
+        }
+    }
+    if (!frames.empty()) {
+        fish->runAction(eng::RepeatForever::create(
+            eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kFishFrameSeconds))));
+    }
+    return fish;
+}
+
 uint32_t ConfigWord(const char* key) {
     StaticData* data = StaticData::shared();
     return data == nullptr ? 0u : static_cast<uint32_t>(data->intFromKey(key));
@@ -271,25 +298,10 @@ void LogonScene::onExit() {
 void LogonScene::onFishMove9() {
     const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
     const eng::Size win = eng::Director::shared().getWinSize();
-    eng::Sprite* fish = eng::Sprite::createWithSpriteFrameName("fish9_01.png");
+    const float y = win.height / 2 - 120.f * s1;
+    eng::Sprite* fish = MakeSwimmingFish(9, 9, {-win.width / 4, y}, 0.8f * s1);
     if (fish == nullptr) {
         return;
-    }
-    const float y = win.height / 2 - 120.f * s1;
-    fish->setPosition({-win.width / 4, y});
-    fish->setRotation(-90.f);
-    fish->setScale(0.8f * s1);
-    std::vector<eng::SpriteFrame*> frames;
-    for (int i = 1; i <= 9; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "fish9_%02d.png", i);
-        if (eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance().getSpriteFrameByName(name)) {
-            frames.push_back(frame);
-        }
-    }
-    if (!frames.empty()) {
-        fish->runAction(eng::RepeatForever::create(
-            eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kFishFrameSeconds))));
     }
     fish->runAction(eng::Sequence::create(
         {eng::MoveTo::create(10.f, {1.25f * win.width, y}), eng::RemoveSelf::create()}));
@@ -299,25 +311,10 @@ void LogonScene::onFishMove9() {
 void LogonScene::onFishMove17() {
     const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
     const eng::Size win = eng::Director::shared().getWinSize();
-    eng::Sprite* fish = eng::Sprite::createWithSpriteFrameName("fish17_01.png");
+    const float y = win.height / 2 - 260.f * s1;
+    eng::Sprite* fish = MakeSwimmingFish(17, 6, {-1.25f * win.width, y}, 0.6f * s1);
     if (fish == nullptr) {
         return;
-    }
-    const float y = win.height / 2 - 260.f * s1;
-    fish->setPosition({-1.25f * win.width, y});
-    fish->setRotation(-90.f);
-    fish->setScale(0.6f * s1);
-    std::vector<eng::SpriteFrame*> frames;
-    for (int i = 1; i <= 6; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "fish17_%02d.png", i);
-        if (eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance().getSpriteFrameByName(name)) {
-            frames.push_back(frame);
-        }
-    }
-    if (!frames.empty()) {
-        fish->runAction(eng::RepeatForever::create(
-            eng::Animate::create(eng::Animation::createWithSpriteFrames(frames, kFishFrameSeconds))));
     }
     fish->runAction(
         eng::Sequence::create({eng::MoveTo::create(16.f, {win.width + fish->getContentSize().width, y}),
