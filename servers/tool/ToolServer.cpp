@@ -76,6 +76,16 @@ void replyWithText(Server& s, ConnectionId c, uint16_t sub, Result& r, const cha
     reply(s, c, sub, bytesOf(r));
 }
 
+// The user's score and bank score as the store holds them now, when it
+// holds the user.
+template <class Result>
+void putBalances(Result& r, const AccountStore& store, uint32_t userId) {
+    if (auto a = store.findById(userId)) {
+        r.lScore = a->score;
+        r.lBankScore = a->bankScore;
+    }
+}
+
 // A list: one row a item, the first marked `dwFirst`, then a row with only
 // `cbEndFlag`. `fill` writes an item into its zeroed row.
 template <class Row, class Item, size_t N, class Fill>
@@ -92,6 +102,9 @@ void replyList(Server& s, ConnectionId c, uint16_t sub, const Item (&items)[N], 
     end.cbEndFlag = 1;
     reply(s, c, sub, bytesOf(end));
 }
+
+// The answer to a request for a user the store does not hold.
+constexpr const char* kTextNoUser = "用户信息不存在!";
 
 // Goods of the exchange: kind 0 pays bank score, kind 1 is sent to a phone.
 struct Goods {
@@ -167,7 +180,7 @@ void ToolServer::installHandlers() {
         CMD_GT_RequestBankOperate request{};
         auto r = zeroed<CMD_GT_RequestBankOperateResult>();
         r.nResult = 1;
-        const char* text = "用户信息不存在!";
+        const char* text = kTextNoUser;
         if (readRequest(p, request)) {
             r.dwUserID = request.dwUserID;
             const bool done = store.update(request.dwUserID, [&](Account& a) {
@@ -201,10 +214,7 @@ void ToolServer::installHandlers() {
                 r.nResult = 0;
                 text = "";
             }
-            if (auto a = store.findById(request.dwUserID)) {
-                r.lScore = a->score;
-                r.lBankScore = a->bankScore;
-            }
+            putBalances(r, store, request.dwUserID);
         }
         replyWithText(s, c, TOOL_BANK_OPERATE_RESULT, r, text);
     });
@@ -213,7 +223,7 @@ void ToolServer::installHandlers() {
         CMD_GT_RequestLoanInfo request{};
         auto r = zeroed<CMD_GT_RequestLoanInfoResult>();
         r.nResult = 1;
-        const char* text = "用户信息不存在!";
+        const char* text = kTextNoUser;
         if (readRequest(p, request)) {
             const bool done = store.update(request.dwUserID, [&](Account& a) {
                 if (!sameDigest(a.passwordDigest, request.szPassword, sizeof(request.szPassword))) {
@@ -308,7 +318,7 @@ void ToolServer::installHandlers() {
         CMD_GT_RequestModifyUserInfo request{};
         auto r = zeroed<CMD_GT_RequestModifyUserInfoResult>();
         r.nResult = 1;
-        const char* text = "用户信息不存在!";
+        const char* text = kTextNoUser;
         if (readRequest(p, request)) {
             r.dwChange = request.dwChange;
             r.dwUserID = request.dwUserID;
@@ -382,7 +392,7 @@ void ToolServer::installHandlers() {
         CMD_GT_RequestExchangeGoods request{};
         auto r = zeroed<CMD_GT_RequestTextResult>();
         r.nResult = 1;
-        const char* text = "用户信息不存在!";
+        const char* text = kTextNoUser;
         if (readRequest(p, request)) {
             const Goods* goods = nullptr;
             for (const Goods& g : kGoods) {
@@ -422,7 +432,7 @@ void ToolServer::installHandlers() {
         auto r = zeroed<CMD_GT_RequestTextResult>();
         r.nResult = 1;
         r.dwValue = 1;
-        const char* text = "用户信息不存在!";
+        const char* text = kTextNoUser;
         if (readRequest(p, request)) {
             const std::string name = fieldText(request.szAccounts, sizeof(request.szAccounts));
             const auto holder = store.findByAccounts(name);
@@ -551,7 +561,7 @@ void ToolServer::installHandlers() {
         CMD_GT_RequestStartLottery request{};
         const bool valid = readRequest(p, request);
         const int draws = valid && request.cbTenDraws != 0 ? 10 : 1;
-        const char* text = "用户信息不存在!";
+        const char* text = kTextNoUser;
         const bool done = valid && store.update(request.dwUserID, [&](Account& a) {
             int paid = draws;
             if (draws == 1 && a.freeDraws > 0) {
@@ -595,7 +605,7 @@ void ToolServer::installHandlers() {
         CMD_GT_RequestPayGift request{};
         auto r = zeroed<CMD_GT_RequestBankOperateResult>();
         r.nResult = 1;
-        const char* text = "用户信息不存在!";
+        const char* text = kTextNoUser;
         if (readRequest(p, request)) {
             r.dwUserID = request.dwUserID;
             const bool done = store.update(request.dwUserID, [&](Account& a) {
@@ -612,10 +622,7 @@ void ToolServer::installHandlers() {
                 r.nResult = 0;
                 text = "领取成功";
             }
-            if (auto a = store.findById(request.dwUserID)) {
-                r.lScore = a->score;
-                r.lBankScore = a->bankScore;
-            }
+            putBalances(r, store, request.dwUserID);
         }
         replyWithText(s, c, TOOL_GET_PAY_GIFT_RESULT, r, text);
     });
