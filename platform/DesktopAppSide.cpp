@@ -124,7 +124,9 @@ void DesktopAppSide::openUrl(const std::string& url) {
         ENG_LOGW(kTag, "not opening a page that is not an http or https address");
         return;
     }
-    ENG_LOGI(kTag, "open page %s", url.c_str());
+    // The query can carry a pay signature or an account: the log gets the page only.
+    const std::string page = url.substr(0, url.find_first_of("?#"));
+    ENG_LOGI(kTag, "open page %s%s", page.c_str(), page.size() < url.size() ? " (query left out)" : "");
     m_opened.push_back(url);
     if (m_opener.empty()) {
         return;

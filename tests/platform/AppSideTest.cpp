@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/base/Log.h"
 #include "engine/services/Files.h"
 #include "engine/test/EngineHarness.h"
 #include "platform/DesktopAppSide.h"
@@ -95,7 +96,10 @@ TEST_F(AppSideTest, PageGoesToTheOpenerAsOneArgument) {
 
     DesktopAppSide side(dir("open"), opener);
     const std::string url = "http://example.org/?a=1;touch${IFS}pwned&b=$(id)";
+    eng::LogCapture log;
     side.openUrl(url);
+    EXPECT_TRUE(log.contains("open page http://example.org/ (query left out)"));
+    EXPECT_FALSE(log.contains("pwned"));
     side.openUrl("file:///etc/passwd");
     EXPECT_EQ(side.openedUrls(), std::vector<std::string>{url});
 
