@@ -51,6 +51,8 @@ inline constexpr float kWaitingLabelHeight = 60.f;
 inline constexpr float kWaitingLabelOffsetX = 40.f;
 // A waiting box nobody removes stops blocking after this.
 inline constexpr float kWaitingTimeoutSeconds = 30.f;
+// The enter key clears a scene's check layer (tag 101) after this delay.
+inline constexpr float kCheckLayerDelay = 3.f;
 
 // ---- Message box ----------------------------------------------------------
 inline constexpr const char* kDialogPanelPicture = "image/Logon/bk.png";

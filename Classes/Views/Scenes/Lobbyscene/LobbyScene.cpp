@@ -11,6 +11,7 @@
 #include "Common/UtilexTools.h"
 #include "Platform/ClientApp.h"
 #include "Platform/GameSoundManager.h"
+#include "Platform/KeyMap.h"
 #include "Platform/WebView.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
@@ -22,6 +23,7 @@
 #include "Widgets/NoticeLayer.h"
 #include "Widgets/SpriteButton.h"
 #include "Widgets/TVFocus.h"
+#include "Widgets/UiKitDefs.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -53,13 +55,9 @@ constexpr const char* kLobbyMusic = "Sounds/bgm/bgm2.mp3";
 constexpr const char* kPressSound = "Sounds/effect/press.wav";
 constexpr int kRoomKindId = 100;
 constexpr int kButtonPriority = -128;
-constexpr float kNoticeWidth = 350.f;
-constexpr float kNoticeHeight = 80.f;
 constexpr float kRollCheckSeconds = 3.f;
 constexpr float kRollStep = 2.f;
 constexpr float kRollStartInset = 100.f;
-constexpr float kCheckLayerDelay = 3.f;
-constexpr int kKeyCodeEnter = 3;
 constexpr int kFaceCount = 8;
 constexpr float kFaceSize = 84.f;
 constexpr float kPopScale = 1.25f;
@@ -761,10 +759,10 @@ void CLobbyScene::onKeyArrow(int code) {
 void CLobbyScene::onKeyEnter() {
     eng::Node* check = getChildByTag(TAG_CHECK_LAYER);
     if (check != nullptr && check->isVisible()) {
-        scheduleOnce(ENG_SCHEDULE(CLobbyScene::onClearCheckLayer), kCheckLayerDelay);
+        scheduleOnce(ENG_SCHEDULE(CLobbyScene::onClearCheckLayer), uikit::kCheckLayerDelay);
         return;
     }
-    CTVFocusTool::GetTVFocusTool()->OnActionTV(kKeyCodeEnter);
+    CTVFocusTool::GetTVFocusTool()->OnActionTV(TV_KEY_ENTER);
 }
 
 void CLobbyScene::onClearCheckLayer(float) {
@@ -1054,15 +1052,15 @@ void CLobbyScene::RollText(float) {
 // ---- Notices -------------------------------------------------------------------
 
 void CLobbyScene::ShowToast(const char* text) {
-    if (CNoticeLayer* notice =
-            CNoticeLayer::create(this, NOTICE_TOAST, text, UniformScale(), {kNoticeWidth, kNoticeHeight})) {
+    if (CNoticeLayer* notice = CNoticeLayer::create(this, NOTICE_TOAST, text, UniformScale(),
+                                                    {uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight})) {
         addChild(notice, TAG_NOTICE, TAG_NOTICE);
     }
 }
 
 void CLobbyScene::ShowWaiting(const char* text) {
-    if (CNoticeLayer* notice =
-            CNoticeLayer::create(this, NOTICE_WAITING, text, UniformScale(), {kNoticeWidth, kNoticeHeight})) {
+    if (CNoticeLayer* notice = CNoticeLayer::create(this, NOTICE_WAITING, text, UniformScale(),
+                                                    {uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight})) {
         addChild(notice, TAG_NOTICE, TAG_NOTICE);
     }
 }

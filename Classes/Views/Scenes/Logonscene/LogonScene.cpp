@@ -70,7 +70,6 @@ constexpr int kExitTextPaddingTop = 40;
 constexpr const char* kExitBoxPicture = "image/UI/Msgbk.png";
 constexpr const char* kReturnPicture = "image/Lobby/btReturn.png";
 constexpr float kQuitDelay = 0.5f;
-constexpr float kCheckLayerDelay = 3.f;
 constexpr float kFishFrameSeconds = 0.2f;
 
 eng::ParticleSystem* MakeBubbles(const char* file, const eng::Vec2& at, float scale) {
@@ -711,7 +710,7 @@ void LogonScene::onKeyArrow(int code) {
 void LogonScene::onKeyEnter() {
     eng::Node* check = getChildByTag(TAG_CHECK_LAYER);
     if (check != nullptr && check->isVisible()) {
-        scheduleOnce(ENG_SCHEDULE(LogonScene::onClearCheckLaye), kCheckLayerDelay);
+        scheduleOnce(ENG_SCHEDULE(LogonScene::onClearCheckLaye), uikit::kCheckLayerDelay);
         return;
     }
     CTVFocusTool::GetTVFocusTool()->OnActionTV(TV_KEY_ENTER);
