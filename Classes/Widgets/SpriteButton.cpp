@@ -163,7 +163,7 @@ void SpriteButton::onTouchEnded(eng::Touch* /*touch*/) {
     } else {
         runAction(eng::ScaleTo::create(uikit::kButtonScaleSeconds, base));
     }
-    if (eng::Settings::shared().getBool(uikit::kSoundEffectSetting, true)) {
+    if (eng::Settings::shared().getBool(SOUND_EFFECT_KEY, true)) {
         playPressSound();
     }
     m_bPressed = false;

@@ -85,7 +85,6 @@ inline constexpr float kButtonPressScale = 0.85f;
 inline constexpr float kButtonReenterScale = 0.95f;
 inline constexpr float kButtonScaleSeconds = 0.1f;
 inline constexpr const char* kButtonPressSound = "Sounds/effect/press.wav";
-inline constexpr const char* kSoundEffectSetting = "soundeffect_key";
 
 // ---- Focus frame ----------------------------------------------------------
 inline constexpr const char* kFocusFramePicture = "image/UI/TVFocus.png";

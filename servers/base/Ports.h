@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+#include "GlobalDef/CMD_LogonServer.h"
+#include "GlobalDef/CMD_ToolServer.h"
+
 namespace loopback {
 
-inline constexpr uint16_t kLogonPort = 9055;
-inline constexpr uint16_t kToolPort = 9052;
+// The client dials these; the servers listen on the same numbers.
+inline constexpr uint16_t kLogonPort = LOGON_SERVER_PORT;
+inline constexpr uint16_t kToolPort = TOOL_SERVER_PORT;
 inline constexpr uint16_t kMessagePort = 9053;
 // Room servers of the demo take consecutive ports from here on.
 inline constexpr uint16_t kFirstRoomPort = 9060;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/GameSoundManager.h"
 #include "UiTestSupport.h"
 #include "Widgets/SpriteButton.h"
 #include "Widgets/UiKitDefs.h"
@@ -113,7 +114,7 @@ TEST_F(SpriteButtonTest, TouchSequencesClickAnimateAndSoundAsExpected) {
         SCOPED_TRACE(c.name);
         eng::Layer* parent = stage();
         engine().audio().clearCalls();
-        eng::Settings::shared().setBool(uikit::kSoundEffectSetting, !c.soundOff);
+        eng::Settings::shared().setBool(SOUND_EFFECT_KEY, !c.soundOff);
         eng::Director::shared().setNotificationNode(nullptr);
         if (c.chatOpen) {
             openChatPanel();
