@@ -346,6 +346,7 @@ void CTcpSocket::runWrite() {
 // ---- Reading ---------------------------------------------------------------
 
 bool CTcpSocket::runRead() {
+    CompactReceived();
     const long received = ReadData(m_cbRecvBuffer + m_dwRecvSize, RECV_BUFFER_SIZE - m_dwRecvSize);
     if (received <= 0) {
         LoseConnection();
@@ -359,6 +360,7 @@ bool CTcpSocket::FeedReceivedBytes(const uint8_t* bytes, size_t size) {
     if (m_nState != STATE_CONNECTED) {
         return false;
     }
+    CompactReceived();
     const size_t take = std::min<size_t>(size, RECV_BUFFER_SIZE - m_dwRecvSize);
     if (take == 0 || bytes == nullptr) {
         LoseConnection();
@@ -369,23 +371,37 @@ bool CTcpSocket::FeedReceivedBytes(const uint8_t* bytes, size_t size) {
     return CutPackets();
 }
 
+void CTcpSocket::CompactReceived() {
+    if (m_dwRecvOffset == 0) {
+        return;
+    }
+    m_dwRecvSize -= m_dwRecvOffset;
+    std::memmove(m_cbRecvBuffer, m_cbRecvBuffer + m_dwRecvOffset, m_dwRecvSize);
+    m_dwRecvOffset = 0;
+}
+
 bool CTcpSocket::CutPackets() {
-    while (m_dwRecvSize >= SOCKET_HEAD_SIZE) {
-        const uint16_t size = ReadHalf(m_cbRecvBuffer + 2);
+    // Packets are taken from the read offset on; what is left moves to the
+    // front once, when the cut ends. The offset lives in the socket, not
+    // here, so that the buffer is consistent during every delegate call.
+    bool connected = true;
+    while (GetHeldBytes() >= SOCKET_HEAD_SIZE) {
+        const uint8_t* head = m_cbRecvBuffer + m_dwRecvOffset;
+        const uint16_t size = ReadHalf(head + 2);
         if (size < SOCKET_HEAD_SIZE) {
             // Shorter than its own header: the stream is broken and could
             // never move on.
             ENG_LOGE(kTag, "CTcpSocket[%d] - broken stream: packet size %u", m_nConnectCount, unsigned(size));
+            CompactReceived();
             LoseConnection();
             return false;
         }
-        if (m_cbRecvBuffer[0] != SOCKET_KIND || size > SOCKET_BUFFER || m_dwRecvSize < size) {
+        if (head[0] != SOCKET_KIND || size > SOCKET_BUFFER || GetHeldBytes() < size) {
             break;
         }
         uint8_t packet[kPacketRoom];
-        std::memcpy(packet, m_cbRecvBuffer, size);
-        m_dwRecvSize -= size;
-        std::memmove(m_cbRecvBuffer, m_cbRecvBuffer + size, m_dwRecvSize);
+        std::memcpy(packet, head, size);
+        m_dwRecvOffset += size;
         m_Cipher.CrevasseBuffer(packet, size, sizeof(packet));
 
         CMD_Command command{ReadHalf(packet + 4), ReadHalf(packet + 6)};
@@ -397,10 +413,12 @@ bool CTcpSocket::CutPackets() {
         }
         // Closed by the owner inside its call, or lost while echoing.
         if (m_nState != STATE_CONNECTED) {
-            return false;
+            connected = false;
+            break;
         }
     }
-    return true;
+    CompactReceived();
+    return connected;
 }
 
 // ---- The poll ----------------------------------------------------------------

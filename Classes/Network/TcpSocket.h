@@ -106,7 +106,7 @@ public:
     bool FeedReceivedBytes(const uint8_t* bytes, size_t size);
 
     int GetState() const { return m_nState; }
-    uint32_t GetHeldBytes() const { return m_dwRecvSize; }
+    uint32_t GetHeldBytes() const { return m_dwRecvSize - m_dwRecvOffset; }
     size_t GetQueuedPackets() const { return m_SendQueue.size(); }
     bool HasUnsentTail() const { return m_UnsentTail.size() > m_dwTailSent; }
     const CSocketCipher& GetCipher() const { return m_Cipher; }
@@ -145,6 +145,8 @@ private:
     // Cuts and dispatches the packets held. False when the stream is broken
     // or the link ended during a delegate call.
     bool CutPackets();
+    // Moves the bytes not yet cut to the front of the receive buffer.
+    void CompactReceived();
     void runWrite();
     void StartPoll();
     void StopPoll();
@@ -163,7 +165,10 @@ private:
     bool m_bStartFailed = false;
     float m_fElapsed = 0.0f;
     float m_fTimeout = DEFAULT_CONNECT_TIMEOUT;
+    // Bytes held in m_cbRecvBuffer; those before m_dwRecvOffset are already
+    // cut (the offset is 0 outside a cut).
     uint32_t m_dwRecvSize = 0;
+    uint32_t m_dwRecvOffset = 0;
     uint8_t m_cbRecvBuffer[RECV_BUFFER_SIZE];
     std::deque<QueuedPacket> m_SendQueue;
     // An enciphered packet the socket had no room for yet, from m_dwTailSent on.

@@ -2,6 +2,7 @@
 // cut, deciphered and dispatched, with no descriptor or poll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Network/TcpSocket.h"
@@ -46,6 +47,17 @@ protected:
             data[i] = uint8_t(sub + i);
         }
         return m_server.encipher(2, sub, data.data(), data.size());
+    }
+
+    // kBurst packets, packet n with n % 9 bytes, small enough for one read.
+    static constexpr uint16_t kBurst = 5000;
+    std::vector<uint8_t> Burst() {
+        std::vector<uint8_t> stream;
+        for (uint16_t sub = 0; sub < kBurst; ++sub) {
+            const std::vector<uint8_t> frame = Frame(sub, sub % 9u);
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        return stream;
     }
 
     CTcpSocket* m_socket = nullptr;
@@ -121,6 +133,68 @@ TEST_F(ReceivePath, SizeBelowHeaderEndsTheLinkAtOnce) {
     EXPECT_EQ(m_recorder.statuses, std::vector<int>{SOCKET_DISCONNECTED});
     EXPECT_FALSE(m_socket->FeedReceivedBytes(good.data(), good.size())) << "nothing is taken after the loss";
     EXPECT_EQ(m_recorder.subs.size(), 1u);
+}
+
+// Thousands of small packets in one stream, delivered in pieces of several
+// sizes (one piece = one read): every packet arrives whole and in order,
+// also those split between two reads.
+class ReceiveBurst : public ReceivePath, public testing::WithParamInterface<size_t> {};
+
+TEST_P(ReceiveBurst, EveryPacketWholeAndInOrder) {
+    const std::vector<uint8_t> stream = Burst();
+    ASSERT_LE(stream.size(), CTcpSocket::RECV_BUFFER_SIZE);
+    const size_t piece = GetParam() == 0 ? stream.size() : GetParam();
+    for (size_t at = 0; at < stream.size(); at += piece) {
+        ASSERT_TRUE(m_socket->FeedReceivedBytes(stream.data() + at, std::min(piece, stream.size() - at)));
+    }
+    ASSERT_EQ(m_recorder.subs.size(), kBurst);
+    for (uint16_t sub = 0; sub < kBurst; ++sub) {
+        ASSERT_EQ(m_recorder.subs[sub], sub);
+        std::vector<uint8_t> expected(sub % 9u);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            expected[i] = uint8_t(sub + i);
+        }
+        ASSERT_EQ(m_recorder.payloads[sub], expected) << "packet " << sub;
+    }
+    EXPECT_EQ(m_socket->GetHeldBytes(), 0u);
+    EXPECT_TRUE(m_recorder.statuses.empty());
+}
+
+// 0: the whole stream in one read.
+INSTANTIATE_TEST_SUITE_P(Pieces, ReceiveBurst, testing::Values(size_t(0), size_t(997), size_t(8191)));
+
+// An owner that closes the socket inside its call for one packet of a burst:
+// nothing after that packet is delivered, nothing is reported, and the
+// socket takes no more bytes.
+class ClosingRecorder : public Recorder {
+public:
+    bool OnSocketRead(CMD_Command command, void* data, unsigned short size) override {
+        Recorder::OnSocketRead(command, data, size);
+        if (command.wSubCmdID == closeAt) {
+            socket->Close();
+        }
+        return true;
+    }
+
+    CTcpSocket* socket = nullptr;
+    uint16_t closeAt = 0;
+};
+
+TEST_F(ReceivePath, CloseInsideTheCallStopsTheDelivery) {
+    ClosingRecorder owner;
+    owner.closeAt = 2500;
+    CTcpSocket* socket = CTcpSocket::createDetached(&owner);
+    socket->retain();  // kept past the release of Close()
+    owner.socket = socket;
+    const std::vector<uint8_t> stream = Burst();
+    EXPECT_FALSE(socket->FeedReceivedBytes(stream.data(), stream.size()));
+    ASSERT_EQ(owner.subs.size(), 2501u);
+    EXPECT_EQ(owner.subs.back(), 2500);
+    EXPECT_TRUE(owner.statuses.empty());
+    EXPECT_EQ(socket->GetState(), CTcpSocket::STATE_IDLE);
+    EXPECT_FALSE(socket->FeedReceivedBytes(stream.data(), 8));
+    EXPECT_EQ(owner.subs.size(), 2501u);
+    socket->release();
 }
 
 // Every single-bit change of a valid stream: the socket either delivers
