@@ -6,6 +6,7 @@
 #include "Platform/GameSoundManager.h"
 #include "Platform/PluginChannel.h"
 #include "Platform/VoiceKitBridge.h"
+#include "Views/Dialogs/LobbyDialogs.h"
 #include "Views/Scenes/Logonscene/SplashLayer.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -60,6 +61,7 @@ void CClientApp::ConfigureVoiceKit() {
 
 bool CClientApp::onLaunch() {
     LoadChannelPlugins();
+    RegisterLobbyDialogs();
 
     eng::Director& director = eng::Director::shared();
     director.attachView(&eng::View::shared());

@@ -29,6 +29,29 @@ CNoticeLayer* CNoticeLayer::create(eng::Node* parent, CNoticeStatus status, cons
     return eng::makeAutoreleased<CNoticeLayer>(status, text, scale, size);
 }
 
+CNoticeLayer* CNoticeLayer::Show(eng::Node* parent, CNoticeStatus status, const char* text, double scale) {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    CNoticeLayer* notice =
+        create(parent, status, text, scale, eng::Size(uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight));
+    if (notice != nullptr) {
+        parent->addChild(notice, uikit::kNoticeZOrder, uikit::kNoticeTag);
+    }
+    return notice;
+}
+
+void CNoticeLayer::Clear(eng::Node* parent) {
+    if (parent == nullptr) {
+        return;
+    }
+    if (eng::Node* notice = parent->getChildByTag(uikit::kNoticeTag)) {
+        notice->setVisible(false);
+        notice->stopAllActions();
+        notice->removeFromParentAndCleanup(true);
+    }
+}
+
 bool CNoticeLayer::init(CNoticeStatus status, const char* text, double scale, const eng::Size& size) {
     if (!eng::Layer::init()) {
         return false;

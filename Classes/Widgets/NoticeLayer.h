@@ -18,6 +18,14 @@ public:
     // 100. `size` is the box (callers give 350 × 80), `scale` its scale.
     static CNoticeLayer* create(eng::Node* parent, CNoticeStatus status, const char* text, double scale,
                                 const eng::Size& size);
+    // The one way scenes and dialogs show a notice: a new notice of the
+    // usual box (350 × 80) at `scale` under tag and z order 100 of `parent`,
+    // replacing the older one. Null when it could not be built.
+    static CNoticeLayer* Show(eng::Node* parent, CNoticeStatus status, const char* text, double scale);
+    // Removes `parent`'s notice (a waiting box stops blocking at once);
+    // nothing when there is none.
+    static void Clear(eng::Node* parent);
+
     using eng::Layer::init;
     bool init(CNoticeStatus status, const char* text, double scale, const eng::Size& size);
 

@@ -13,6 +13,7 @@
 #include "Platform/GameSoundManager.h"
 #include "Platform/KeyMap.h"
 #include "Platform/WebView.h"
+#include "Views/Dialogs/DialogRegistry.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
 #include "Views/Scenes/Lobbyscene/RoomListView.h"
@@ -49,7 +50,7 @@ constexpr const char* kTag = "lobby";
 constexpr const char* kTextNoRoom = "未找到合适的游戏房间!";
 constexpr const char* kTextRoomScore = "本房间进入条件需身上分数达到%ld以上,您的分数不足!";
 constexpr const char* kTextQuitLobby = "您确定要退出大厅吗?";
-constexpr const char* kTextNotAvailable = "该功能暂未开放,敬请期待!";
+constexpr const char* kTextNotAvailable = dialogs::kTextNotOpenYet;
 
 constexpr const char* kLobbyMusic = "Sounds/bgm/bgm2.mp3";
 constexpr const char* kPressSound = "Sounds/effect/press.wav";
@@ -503,8 +504,13 @@ void CLobbyScene::onExit() {
 
 // ---- Services -------------------------------------------------------------------
 
-bool CLobbyScene::OpenService(LobbyService service, int zOrder, int tag) {
-    if (tag >= 0 && getChildByTag(tag) != nullptr) {
+bool CLobbyScene::OpenService(LobbyService service) {
+    return OpenService(service, dialogs::PlaceOf(service).z);
+}
+
+bool CLobbyScene::OpenService(LobbyService service, int zOrder) {
+    const dialogs::DialogPlace place = dialogs::PlaceOf(service);
+    if (place.single && place.tag != dialogs::kNoTag && getChildByTag(place.tag) != nullptr) {
         return false;
     }
     LobbyServiceOpener opener = ServiceOpener(service);
@@ -516,17 +522,17 @@ bool CLobbyScene::OpenService(LobbyService service, int zOrder, int tag) {
 }
 
 void CLobbyScene::onClickUserCenter() {
-    OpenService(LobbyService::AccountCentre, 5, TOOL_DIALOG_ACCOUNT);
+    OpenService(LobbyService::AccountCentre);
 }
 
 void CLobbyScene::onClickbtShop() {
     if (LoggedOn()) {
-        OpenService(LobbyService::Shop, 10, -1);
+        OpenService(LobbyService::Shop);
     }
 }
 
 void CLobbyScene::onClickbtSetting() {
-    OpenService(LobbyService::Settings, 10, -1);
+    OpenService(LobbyService::Settings);
 }
 
 void CLobbyScene::onClickbtBank() {
@@ -534,43 +540,43 @@ void CLobbyScene::onClickbtBank() {
         return;
     }
     g_GlobalUnits.m_bShopRefreshScore = 0;
-    OpenService(LobbyService::Bank, 5, TOOL_DIALOG_BANK);
+    OpenService(LobbyService::Bank);
 }
 
 void CLobbyScene::onRequestSignInState() {
-    OpenService(LobbyService::SignInWheel, 5, -1);
+    OpenService(LobbyService::SignInWheel);
 }
 
 void CLobbyScene::onClickPayGift() {
-    OpenService(LobbyService::PayGift, 5, TAG_PAY_GIFT);
+    OpenService(LobbyService::PayGift);
 }
 
 void CLobbyScene::onClickbtHelp() {
-    OpenService(LobbyService::Help, 5, -1);
+    OpenService(LobbyService::Help);
 }
 
 void CLobbyScene::onClickbtDuihuan() {
-    OpenService(LobbyService::Exchange, 5, -1);
+    OpenService(LobbyService::Exchange);
 }
 
 void CLobbyScene::onClickbtChat() {
     if (eng::Director::shared().getNotificationNode() != nullptr || ServiceOpener(LobbyService::Chat)) {
-        OpenService(LobbyService::Chat, 0, -1);
+        OpenService(LobbyService::Chat);
     } else {
         ShowToast(kTextNotAvailable);
     }
 }
 
 void CLobbyScene::onClickLaba() {
-    OpenService(LobbyService::Horn, 0, -1);
+    OpenService(LobbyService::Horn);
 }
 
 void CLobbyScene::onClickbtShare() {
-    OpenService(LobbyService::Share, 5, -1);
+    OpenService(LobbyService::Share);
 }
 
 void CLobbyScene::onClickHaoPin() {
-    OpenService(LobbyService::RatingPrompt, 5, TAG_RATING_PROMPT);
+    OpenService(LobbyService::RatingPrompt);
 }
 
 void CLobbyScene::onCheckHaoPinTime(float) {
@@ -606,11 +612,11 @@ void CLobbyScene::runABlister(eng::Node* node) {
 }
 
 void CLobbyScene::onClickErweima() {
-    OpenService(LobbyService::QrCode, 5, -1);
+    OpenService(LobbyService::QrCode);
 }
 
 void CLobbyScene::onClickbtGonggao() {
-    OpenService(LobbyService::MessageBox, 5, -1);
+    OpenService(LobbyService::MessageBox);
 }
 
 void CLobbyScene::onMenuQuickStart(eng::Ref*) {
@@ -625,7 +631,7 @@ void CLobbyScene::onMenuChat(eng::Ref*) {
 
 void CLobbyScene::EnterRoomScene() {
     eng::Director::shared().purgeCachedData();
-    if (!OpenService(LobbyService::RoomScene, 0, -1)) {
+    if (!OpenService(LobbyService::RoomScene)) {
         g_GlobalUnits.m_pCurrentServer = nullptr;
     }
 }
@@ -888,7 +894,7 @@ void CLobbyScene::onShowPayGiftWnd() {
 }
 
 void CLobbyScene::onShowGetPayGift() {
-    if (OpenService(LobbyService::DailyGift, 5, TOOL_DIALOG_DAILY_GIFT)) {
+    if (OpenService(LobbyService::DailyGift)) {
         if (eng::Node* gift = getChildByTag(TOOL_DIALOG_DAILY_GIFT)) {
             gift->runAction(eng::Sequence::create({eng::ScaleTo::create(kPopUpSeconds, kPopScale),
                                                    eng::ScaleTo::create(kPopDownSeconds, 1.f)}));
@@ -904,7 +910,7 @@ void CLobbyScene::onShowGameADLayer() {
             continue;
         }
         advert->cbShown = 1;
-        if (OpenService(LobbyService::Adverts, 5, TAG_ADVERTS)) {
+        if (OpenService(LobbyService::Adverts)) {
             if (eng::Node* layer = getChildByTag(TAG_ADVERTS)) {
                 layer->runAction(eng::Sequence::create({eng::ScaleTo::create(kPopUpSeconds, kPopScale),
                                                         eng::ScaleTo::create(kPopDownSeconds, 1.f)}));
@@ -1052,25 +1058,15 @@ void CLobbyScene::RollText(float) {
 // ---- Notices -------------------------------------------------------------------
 
 void CLobbyScene::ShowToast(const char* text) {
-    if (CNoticeLayer* notice = CNoticeLayer::create(this, NOTICE_TOAST, text, UniformScale(),
-                                                    {uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight})) {
-        addChild(notice, TAG_NOTICE, TAG_NOTICE);
-    }
+    CNoticeLayer::Show(this, NOTICE_TOAST, text, UniformScale());
 }
 
 void CLobbyScene::ShowWaiting(const char* text) {
-    if (CNoticeLayer* notice = CNoticeLayer::create(this, NOTICE_WAITING, text, UniformScale(),
-                                                    {uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight})) {
-        addChild(notice, TAG_NOTICE, TAG_NOTICE);
-    }
+    CNoticeLayer::Show(this, NOTICE_WAITING, text, UniformScale());
 }
 
 void CLobbyScene::ClearNoticeLayer() {
-    if (eng::Node* notice = getChildByTag(TAG_NOTICE)) {
-        notice->setVisible(false);
-        notice->stopAllActions();
-        notice->removeFromParentAndCleanup(true);
-    }
+    CNoticeLayer::Clear(this);
 }
 
 // ---- Tool channel ----------------------------------------------------------------
@@ -1225,11 +1221,11 @@ CToolReplyListener* CLobbyScene::FindToolDialog(int tag, bool visibleOnly) {
 }
 
 void CLobbyScene::OpenToolBankDialog() {
-    OpenService(LobbyService::Bank, 3, TOOL_DIALOG_BANK);
+    OpenService(LobbyService::Bank, dialogs::kBankRefreshZOrder);
 }
 
 void CLobbyScene::OpenPayTypeDialog() {
-    OpenService(LobbyService::PayTypeChoice, 10, -1);
+    OpenService(LobbyService::PayTypeChoice);
 }
 
 void CLobbyScene::OpenWebPage(const std::string& url) {

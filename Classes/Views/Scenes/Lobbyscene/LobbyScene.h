@@ -13,6 +13,7 @@
 #include "GlobalDef/StateRecords.h"
 #include "Network/TcpSocket.h"
 #include "Platform/PluginChannel.h"
+#include "Views/Dialogs/DialogTable.h"
 #include "Views/Scenes/Lobbyscene/ToolReply.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
@@ -47,33 +48,9 @@ struct tagQuitRoomInfo {
 };
 static_assert(sizeof(tagQuitRoomInfo) == 136);
 
-// The lobby's services whose dialogs (and the room scene) come with later
-// parts of the hall. Each registers its opener; until then the lobby shows a
-// notice that the service is not available yet.
-enum class LobbyService {
-    AccountCentre,  // tag 14, z 5
-    Shop,           // z 10
-    Settings,       // z 10
-    Bank,           // tag 10, z 5 (z 3 when a score refresh opens it)
-    SignInWheel,    // tag 27, z 5
-    PayGift,        // tag 141, z 5
-    DailyGift,      // tag 142, z 5
-    Help,           // tag 15, z 5
-    Exchange,       // tag 13, z 5
-    PayTypeChoice,  // z 10
-    Adverts,        // tag 151, z 5
-    Chat,           // the chat host's chat panel
-    Horn,           // the chat host's horn dialog
-    ChatHost,       // makes the chat host the notification node (first entry)
-    HornLink,       // the chat host's lobby-message connection
-    RoomScene,      // replaces the lobby with the chosen room
-    Share,          // tag 16, z 5
-    RatingPrompt,   // tag 147, z 5
-    QrCode,         // the personal QR code
-    MessageBox,     // tag 13, z 5
-    Count,
-};
-// Opens the service over (or from) the lobby; false when it could not.
+// Opens the service over (or from) the lobby at `zOrder` (the table's z
+// order of the service, Views/Dialogs/DialogTable.h, unless a reply asks for
+// another) and under the service's tag; false when it could not.
 using LobbyServiceOpener = bool (*)(class CLobbyScene& lobby, int zOrder);
 
 class CLobbyScene : public eng::Layer,
@@ -88,10 +65,10 @@ public:
     static constexpr int TAG_ROOM_LIST = 20;
     static constexpr int TAG_USER_PANEL = 21;
     static constexpr int TAG_ROLL_BAR = 22;
-    static constexpr int TAG_ADVERTS = 151;
-    static constexpr int TAG_PAY_GIFT = 141;
-    static constexpr int TAG_SHARE = 16;
-    static constexpr int TAG_RATING_PROMPT = 147;
+    static constexpr int TAG_ADVERTS = dialogs::kTagAdverts;
+    static constexpr int TAG_PAY_GIFT = dialogs::kTagPayGift;
+    static constexpr int TAG_SHARE = dialogs::kTagShare;
+    static constexpr int TAG_RATING_PROMPT = dialogs::kTagRatingPrompt;
     static constexpr int TAG_RATING_REWARD_BOX = 12;
     // HTTP tags.
     static constexpr const char* HTTP_TAG_MSG_COUNT = "GET_MSGCOUNT";
@@ -231,9 +208,11 @@ protected:
     ~CLobbyScene() override;
 
 private:
-    // Opens a service unless a child with `tag` exists (tag -1: always);
-    // a notice when the service is not available yet.
-    bool OpenService(LobbyService service, int zOrder, int tag);
+    // Opens a service at its place in the dialog table: not while a child
+    // with its tag exists when the service opens once only; a notice when the
+    // service is not available yet.
+    bool OpenService(LobbyService service);
+    bool OpenService(LobbyService service, int zOrder);
     void EnterRoomScene();
     void onClearCheckLayer(float dt);
     void onReturnBoxButton(eng::Node* button);

@@ -10,14 +10,15 @@
 #include <string>
 
 #include "GlobalDef/CMD_ToolServer.h"
+#include "Views/Dialogs/DialogTable.h"
 
 // Tags of the lobby's children that tool replies are routed to.
-inline constexpr int TOOL_DIALOG_BANK = 10;
-inline constexpr int TOOL_DIALOG_EXCHANGE = 13;  // also the message box
-inline constexpr int TOOL_DIALOG_ACCOUNT = 14;
-inline constexpr int TOOL_DIALOG_SHARE = 16;
-inline constexpr int TOOL_DIALOG_WHEEL = 27;
-inline constexpr int TOOL_DIALOG_DAILY_GIFT = 142;
+inline constexpr int TOOL_DIALOG_BANK = dialogs::kTagBank;
+inline constexpr int TOOL_DIALOG_EXCHANGE = dialogs::kTagExchange;  // also the message box
+inline constexpr int TOOL_DIALOG_ACCOUNT = dialogs::kTagAccountCentre;
+inline constexpr int TOOL_DIALOG_SHARE = dialogs::kTagShare;
+inline constexpr int TOOL_DIALOG_WHEEL = dialogs::kTagSignInWheel;
+inline constexpr int TOOL_DIALOG_DAILY_GIFT = dialogs::kTagDailyGift;
 
 // Fixed texts of the channel.
 inline constexpr const char* TOOL_TEXT_CONNECTING = "正在连接服务器...";

@@ -370,10 +370,7 @@ bool CLogonLayer::isRememberShown() const {
 
 void CLogonLayer::showToast(const char* text) {
     const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
-    if (CNoticeLayer* notice = CNoticeLayer::create(this, NOTICE_TOAST, text, s1,
-                                                    {uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight})) {
-        addChild(notice, uikit::kNoticeZOrder, TAG_NOTICE);
-    }
+    CNoticeLayer::Show(this, NOTICE_TOAST, text, s1);
 }
 
 void CLogonLayer::onClickLogon() {

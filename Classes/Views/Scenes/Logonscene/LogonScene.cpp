@@ -333,19 +333,11 @@ void LogonScene::onFish17Arrived(eng::Node* fish) {
 
 void LogonScene::ShowNotice(int status, const char* text) {
     const float s1 = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
-    CNoticeLayer* notice = CNoticeLayer::create(this, static_cast<CNoticeStatus>(status), text, s1,
-                                                {uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight});
-    if (notice != nullptr) {
-        addChild(notice, uikit::kNoticeZOrder, TAG_NOTICE_LAYER);
-    }
+    CNoticeLayer::Show(this, static_cast<CNoticeStatus>(status), text, s1);
 }
 
 void LogonScene::ClearNoticeLayer() {
-    if (eng::Node* notice = getChildByTag(TAG_NOTICE_LAYER)) {
-        notice->setVisible(false);
-        notice->stopAllActions();
-        notice->removeFromParentAndCleanup(true);
-    }
+    CNoticeLayer::Clear(this);
 }
 
 // ---- Starting an attempt ------------------------------------------------------

@@ -1,0 +1,5 @@
+#include "Views/Dialogs/LobbyDialogs.h"
+
+void RegisterLobbyDialogs() {
+    // One line per dialog: its class's Register().
+}
