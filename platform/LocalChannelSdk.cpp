@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Director.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/net/HttpResponse.h"
 #include "engine/services/Files.h"
 #include "platform/PlatformConstants.h"
 
@@ -27,6 +31,25 @@ std::string joined(const std::vector<std::string>& items) {
     }
     return text;
 }
+
+// The channel's server telling the pay service that an order was paid; the
+// payment's result reaches the client once the pay service has answered, so
+// that what the client asks next sees the credited order.
+class PayNotice : public eng::Ref {
+public:
+    PayNotice(std::weak_ptr<bool> alive, std::function<void()> then)
+        : m_alive(std::move(alive)), m_then(std::move(then)) {}
+    void onReply(eng::HttpClient*, eng::HttpResponse* response) {
+        ENG_LOGI(kTag, "pay notice answered %ld", response != nullptr ? response->getResponseCode() : -1L);
+        if (!m_alive.expired() && m_then) {
+            m_then();
+        }
+    }
+
+private:
+    std::weak_ptr<bool> m_alive;
+    std::function<void()> m_then;
+};
 
 // ---- Plug-ins ---------------------------------------------------------------------
 
@@ -216,6 +239,7 @@ ChannelConfig ChannelConfig::fromFile(const std::string& path) {
     flag("SharePlugin", &config.sharePlugin);
     number("LoginResult", &config.loginResult);
     number("PayResult", &config.payResult);
+    text("PayNotifyURL", &config.payNotifyUrl);
     if (auto it = dict.find("PaymentPlugins");
         it != dict.end() && it->second.type() == eng::Value::Type::Array) {
         config.paymentPlugins.clear();
@@ -388,12 +412,29 @@ void LocalChannelSdk::onAppPayment(const std::string& orderId) {
     }
     // The outcome goes to the listener of the first payment plug-in that has
     // one (the chosen plug-in is the one the system listens to).
-    for (auto& [id, plugin] : m_plugins->payments) {
-        if (plugin->listener()) {
-            firePayResult(id, code, "desktop payment", {{"Order_Id", orderId}});
-            return;
+    auto report = [this, code, orderId]() {
+        for (auto& [id, plugin] : m_plugins->payments) {
+            if (plugin->listener()) {
+                firePayResult(id, code, "desktop payment", {{"Order_Id", orderId}});
+                return;
+            }
         }
+    };
+    if (code != kPaySuccess || m_config.payNotifyUrl.empty()) {
+        report();
+        return;
     }
+    record("payNotice " + orderId);
+    auto* notice = new PayNotice(m_alive, report);
+    auto* request = new eng::HttpRequest();
+    request->setUrl(m_config.payNotifyUrl);
+    request->setRequestType(eng::HttpRequest::Type::Post);
+    request->setRequestData("OrderNumber=" + orderId + "&PayResult=0");
+    request->setTag("POST PayNotice");
+    request->setResponseCallback(notice, &PayNotice::onReply);
+    notice->release();  // the request holds it until the answer
+    eng::HttpClient::getInstance()->send(request);
+    request->release();
 }
 
 FakeChannelSdk::FakeChannelSdk()

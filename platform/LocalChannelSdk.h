@@ -29,10 +29,14 @@ struct ChannelConfig {
     // payment (negative: nothing is reported).
     int loginResult = 2;
     int payResult = -1;
+    // Where a successful app payment is reported to the pay service, as the
+    // channel's server would (empty: not reported). The result reaches the
+    // listener after the pay service has answered.
+    std::string payNotifyUrl;
 
     // Reads a property-list dictionary (keys: ChannelId, CustomParam, UserId,
     // UserPlugin, AnalyticsPlugin, PushPlugin, SharePlugin, PaymentPlugins,
-    // SupportedFunctions, LoginResult, PayResult). Missing keys keep their
+    // SupportedFunctions, LoginResult, PayResult, PayNotifyURL). Missing keys keep their
     // defaults; a missing file gives the defaults.
     static ChannelConfig fromFile(const std::string& path);
 };

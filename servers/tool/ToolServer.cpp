@@ -1,6 +1,7 @@
 #include "servers/tool/ToolServer.h"
 
 #include <any>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -193,6 +194,11 @@ void ToolServer::installHandlers() {
                         text = "您身上的金币不足!";
                         return false;
                     }
+                    if (a.bankScore > INT32_MAX - request.lAmount) {
+                        ENG_LOGW(kTag, "deposit of user %u refused: the bank would pass its limit", a.userId);
+                        text = "银行金币已达上限!";
+                        return false;
+                    }
                     a.score -= request.lAmount;
                     a.bankScore += request.lAmount;
                 } else {
@@ -203,6 +209,12 @@ void ToolServer::installHandlers() {
                     }
                     if (a.bankScore < request.lAmount) {
                         text = "银行金币不足!";
+                        return false;
+                    }
+                    if (a.score > INT32_MAX - request.lAmount) {
+                        ENG_LOGW(kTag, "withdrawal of user %u refused: the score would pass its limit",
+                                 a.userId);
+                        text = "身上金币已达上限!";
                         return false;
                     }
                     a.bankScore -= request.lAmount;

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <sstream>
 
@@ -58,6 +59,7 @@ struct Product {
     int memberOrder;
     const char* name;
 };
+constexpr int kGiftPackCardType = 10;
 constexpr Product kProducts[] = {
     {13, 5.00, 150000, 1, 2, 0, 0, "15万秋豆"},    {14, 10.00, 300000, 2, 2, 0, 0, "30万秋豆"},
     {15, 15.00, 450000, 3, 2, 30, 1, "45万秋豆"},  {16, 30.00, 900000, 4, 2, 7, 4, "90万秋豆"},
@@ -68,7 +70,53 @@ uint32_t UintValue(const std::string& body, const std::string& key) {
     return static_cast<uint32_t>(std::strtoul(FormValue(body, key).c_str(), nullptr, 10));
 }
 
+// The beans an order credits: a shop product by its card type and display
+// index, or the gift pack; 0 for none.
+int32_t BeansOf(uint32_t cardType, uint32_t displayIndex) {
+    if (cardType == static_cast<uint32_t>(kGiftPackCardType)) {
+        return WebServer::kGiftPackBeans;
+    }
+    for (const Product& p : kProducts) {
+        if (static_cast<uint32_t>(p.cardType) == cardType &&
+            static_cast<uint32_t>(p.displayIndex) == displayIndex) {
+            return p.beans;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+bool WebServer::creditOrder(const std::string& orderNumber) {
+    Order order;
+    {
+        std::lock_guard<std::mutex> lock(m_ordersMutex);
+        auto it = m_orders.find(orderNumber);
+        if (it == m_orders.end() || it->second.paid) {
+            return false;
+        }
+        order = it->second;
+        const int32_t beans = BeansOf(order.cardType, order.displayIndex);
+        if (beans <= 0) {
+            return false;
+        }
+        const bool done = m_store.update(order.userId, [beans](Account& a) {
+            // Saturates: a balance never wraps.
+            const int64_t next = static_cast<int64_t>(a.score) + beans;
+            if (next > INT32_MAX) {
+                ENG_LOGW(kTag, "score of %u would pass its limit: kept at the limit", a.userId);
+            }
+            a.score = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
+            return true;
+        });
+        if (!done) {
+            return false;
+        }
+        it->second.paid = true;
+    }
+    ENG_LOGI(kTag, "order credited to user %u", order.userId);
+    return true;
+}
 
 std::string FormValue(const std::string& body, const std::string& key) {
     size_t at = 0;
@@ -212,18 +260,35 @@ void WebServer::installRoutes() {
             res.set_content(Result(1, "无效的请求", "[]"), kJson);
         }
     });
-    http.Post("/AnySDK/AnyOrder.aspx", [&store](const httplib::Request& req, httplib::Response& res) {
+    http.Post("/AnySDK/AnyOrder.aspx", [this, &store](const httplib::Request& req, httplib::Response& res) {
         const uint32_t user = UintValue(req.body, "UserID");
         if (!store.findById(user)) {
             res.set_content(Result(1, "用户不存在", "[]"), kJson);
             return;
         }
+        Order order;
+        order.userId = user;
+        order.cardType = UintValue(req.body, "GameCardType");
+        order.displayIndex = UintValue(req.body, "DisplayIndex");
+        if (BeansOf(order.cardType, order.displayIndex) <= 0) {
+            res.set_content(Result(1, "商品不存在", "[]"), kJson);
+            return;
+        }
         static std::atomic<uint32_t> s_order{1};
-        const std::string order = "HX" + std::to_string(user) + "-" + std::to_string(s_order++);
-        res.set_content(
-            Result(0, "成功",
-                   "[{\"OrderNumber\":" + Quote(order) + ",\"UserID\":" + Quote(std::to_string(user)) + "}]"),
-            kJson);
+        const std::string number = "HX" + std::to_string(user) + "-" + std::to_string(s_order++);
+        {
+            std::lock_guard<std::mutex> lock(m_ordersMutex);
+            m_orders[number] = order;
+        }
+        res.set_content(Result(0, "成功",
+                               "[{\"OrderNumber\":" + Quote(number) +
+                                   ",\"UserID\":" + Quote(std::to_string(user)) + "}]"),
+                        kJson);
+    });
+    http.Post(kPayNoticePath, [this](const httplib::Request& req, httplib::Response& res) {
+        const bool paid = FormValue(req.body, "PayResult") == "0";
+        const bool credited = paid && creditOrder(FormValue(req.body, "OrderNumber"));
+        res.set_content(credited ? "{\"ResultCode\":0}" : "{\"ResultCode\":1}", kJson);
     });
     http.Post("/AnySDK/FirstRechargeByUserID.aspx", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(Result(0, "成功", "[{\"FirstRecharge\":0}]"), kJson);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -32,6 +34,23 @@ public:
     uint16_t port() const { return m_port; }
     std::string baseUrl() const;
 
+    // The pay notice path: the channel's server reports a paid order here,
+    // and the order's beans go to the account's score once.
+    static constexpr const char* kPayNoticePath = "/AnySDK/PayNotify.aspx";
+    // What the gift pack's order (card type 10) credits.
+    static constexpr int32_t kGiftPackBeans = 280000;
+
+    // An order the pay service handed out.
+    struct Order {
+        uint32_t userId = 0;
+        uint32_t cardType = 0;
+        uint32_t displayIndex = 0;
+        bool paid = false;
+    };
+    // Credits a paid order; false for an unknown or already paid order or
+    // one whose product is unknown.
+    bool creditOrder(const std::string& orderNumber);
+
 private:
     void installRoutes();
 
@@ -39,6 +58,8 @@ private:
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
     uint16_t m_port = 0;
+    std::mutex m_ordersMutex;
+    std::map<std::string, Order> m_orders;
 };
 
 // The value of one key of a key=value&... body (or query), "" when absent.
