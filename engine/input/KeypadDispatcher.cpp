@@ -98,10 +98,10 @@ bool KeypadDispatcher::dispatchKeypadMessage(int message) {
                 l->delegate->onKeyMenu();
                 break;
             case KeypadKey::Enter:
-                l->delegate->onKeyEnter();
+                l->delegate->keyEnterClicked();
                 break;
             default:
-                l->delegate->onKeyArrow(message);
+                l->delegate->keyArrowClicked(message);
                 break;
         }
     }

@@ -17,9 +17,11 @@ public:
     virtual ~KeypadDelegate() = default;
     virtual void onKeyBack() {}
     virtual void onKeyMenu() {}
-    virtual void onKeyEnter() {}
+    // Enter and the arrows, as a remote control sends them (scenes hand
+    // them on to their focus navigation).
+    virtual void keyEnterClicked() {}
     // code: 4 left, 5 up, 6 right, 7 down.
-    virtual void onKeyArrow(int code) {}
+    virtual void keyArrowClicked(int code) {}
 };
 
 class KeypadDispatcher {

@@ -46,7 +46,7 @@ public:
         return true;
     }
     void onTouchMoved(eng::Touch* touch) override { moveDot(touch); }
-    void onKeyEnter() override { platform::messageBox().show("Enter pressed on the desktop", "提示"); }
+    void keyEnterClicked() override { platform::messageBox().show("Enter pressed on the desktop", "提示"); }
     void onKeyBack() override { eng::Director::shared().end(); }
 
 private:

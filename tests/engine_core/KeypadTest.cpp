@@ -30,8 +30,8 @@ public:
         }
     }
     void onKeyMenu() override { g_keys.push_back(name + ".menu"); }
-    void onKeyEnter() override { g_keys.push_back(name + ".enter"); }
-    void onKeyArrow(int code) override { g_keys.push_back(name + ".arrow" + std::to_string(code)); }
+    void keyEnterClicked() override { g_keys.push_back(name + ".enter"); }
+    void keyArrowClicked(int code) override { g_keys.push_back(name + ".arrow" + std::to_string(code)); }
 
     std::string name;
     std::function<void(KeyLayer*)> onBack;

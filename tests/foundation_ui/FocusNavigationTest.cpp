@@ -32,8 +32,8 @@ class KeyLog : public eng::KeypadDelegate {
 public:
     void onKeyBack() override { calls.push_back("back"); }
     void onKeyMenu() override { calls.push_back("menu"); }
-    void onKeyEnter() override { calls.push_back("enter"); }
-    void onKeyArrow(int code) override { calls.push_back("arrow " + std::to_string(code)); }
+    void keyEnterClicked() override { calls.push_back("enter"); }
+    void keyArrowClicked(int code) override { calls.push_back("arrow " + std::to_string(code)); }
     std::vector<std::string> calls;
 };
 

@@ -22,8 +22,8 @@ public:
         setKeypadEnabled(true);
         return true;
     }
-    void onKeyEnter() override { CTVFocusTool::GetTVFocusTool()->OnActionTV(3); }
-    void onKeyArrow(int code) override { CTVFocusTool::GetTVFocusTool()->OnActionTV(code); }
+    void keyEnterClicked() override { CTVFocusTool::GetTVFocusTool()->OnActionTV(3); }
+    void keyArrowClicked(int code) override { CTVFocusTool::GetTVFocusTool()->OnActionTV(code); }
 };
 
 // A full-window layer under the nodes under test that claims every touch

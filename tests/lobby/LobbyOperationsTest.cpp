@@ -7,6 +7,7 @@
 #include "Platform/PluginChannel.h"
 #include "Widgets/ModalDialogLayer.h"
 #include "Widgets/SpriteButton.h"
+#include "Widgets/TVFocus.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/services/Settings.h"
@@ -190,6 +191,21 @@ TEST_F(LobbyOperations, EnterOverAShownCheckLayerClearsTheNoticeThreeSecondsLate
         engine().runSeconds(0.4);
         EXPECT_EQ(lobby->getChildByTag(CLobbyScene::TAG_NOTICE) == nullptr, shown);
     }
+}
+
+TEST_F(LobbyOperations, ArrowKeysMoveTheLobbysFocusThroughTheFocusTool) {
+    CLobbyScene* lobby = EnterLobby(MSG_TYPE_TEXT);
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_EQ(CTVFocusTool::GetTVFocusTool()->topListener(), lobby);
+    CTVFocusItem* grid = lobby->getFocusItem();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->isMarked(2, 3));
+    engine().key(eng::KeypadKey::Left);
+    const int x = grid->getCurrentX();
+    const int y = grid->getCurrentY();
+    EXPECT_FALSE(x == 2 && y == 3) << "the focus stayed on quick start";
+    EXPECT_TRUE(grid->isMarked(x, y));
+    EXPECT_FALSE(grid->isMarked(2, 3));
 }
 
 TEST_F(LobbyOperations, TheWebPayPageOpensOnlyForALoggedOnUserAndAShop) {

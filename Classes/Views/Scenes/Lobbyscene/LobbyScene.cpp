@@ -758,11 +758,11 @@ void CLobbyScene::onKeyBack() {
     onClickbtReturn();
 }
 
-void CLobbyScene::onKeyArrow(int code) {
+void CLobbyScene::keyArrowClicked(int code) {
     CTVFocusTool::GetTVFocusTool()->OnActionTV(code);
 }
 
-void CLobbyScene::onKeyEnter() {
+void CLobbyScene::keyEnterClicked() {
     eng::Node* check = getChildByTag(TAG_CHECK_LAYER);
     if (check != nullptr && check->isVisible()) {
         scheduleOnce(ENG_SCHEDULE(CLobbyScene::onClearCheckLayer), uikit::kCheckLayerDelay);

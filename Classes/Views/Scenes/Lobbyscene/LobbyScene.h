@@ -195,8 +195,8 @@ public:
 
     // ---- Keys ---------------------------------------------------------------------
     void onKeyBack() override;
-    void onKeyEnter() override;
-    void onKeyArrow(int code) override;
+    void keyEnterClicked() override;
+    void keyArrowClicked(int code) override;
     void TVkeyArrowClicked(int code);
 
     // The HTTP completions.

@@ -695,11 +695,11 @@ void LogonScene::onKeyBack() {
     onClickReturnbt();
 }
 
-void LogonScene::onKeyArrow(int code) {
+void LogonScene::keyArrowClicked(int code) {
     CTVFocusTool::GetTVFocusTool()->OnActionTV(code);
 }
 
-void LogonScene::onKeyEnter() {
+void LogonScene::keyEnterClicked() {
     eng::Node* check = getChildByTag(TAG_CHECK_LAYER);
     if (check != nullptr && check->isVisible()) {
         scheduleOnce(ENG_SCHEDULE(LogonScene::onClearCheckLaye), uikit::kCheckLayerDelay);

@@ -66,8 +66,8 @@ public:
 
     // Keys.
     void onKeyBack() override;
-    void onKeyEnter() override;
-    void onKeyArrow(int code) override;
+    void keyEnterClicked() override;
+    void keyArrowClicked(int code) override;
     void TVkeyArrowClicked(int code);
 
     CTcpSocket* getLogonSocket() const { return m_pLogonSocket; }
