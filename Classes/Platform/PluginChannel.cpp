@@ -97,9 +97,6 @@ void PluginChannel::loadPlugins() {
 }
 
 void PluginChannel::unloadPlugins() {
-    if (m_pluginsIAPMap.empty() && m_pPayPlugin == nullptr) {
-        return;
-    }
     Analytics::getInstance()->stopSession();
     Sdk().unloadAllPlugins();
     m_pluginsIAPMap.clear();
@@ -228,9 +225,7 @@ void PluginChannel::onActionResult(platform::UserPlugin* /*plugin*/, int code, c
             [[fallthrough]];
         case kUserActionLoginFail:
         case kUserActionLoginFail2:
-            if (code != kUserActionLoginFailReason) {
-                platform::messageBox().show(message, kBoxTitleFail);
-            }
+            platform::messageBox().show(message, kBoxTitleFail);
             if (m_pCurrentScene != nullptr) {
                 m_pCurrentScene->onRequestChannelLogon(false);
             }

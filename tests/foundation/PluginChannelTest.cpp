@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Common/GlobalUnits.h"
@@ -181,8 +182,8 @@ struct ActionCase {
     std::vector<bool> logonResults;
     int destroyed;
     int exits;
-    const char* boxText;  // null: no box
-    const char* boxTitle;
+    // The boxes shown, in order, as {text, title}.
+    std::vector<std::pair<std::string, std::string>> boxes;
 };
 
 class UserActions : public ChannelWrappers, public ::testing::WithParamInterface<ActionCase> {};
@@ -198,31 +199,75 @@ TEST_P(UserActions, RouteToTheSceneTheBoxOrTheExit) {
     EXPECT_EQ(scene.results, c.logonResults);
     EXPECT_EQ(scene.destroyed, c.destroyed);
     EXPECT_EQ(static_cast<int>(m_exit->codes.size()), c.exits);
-    if (c.boxText == nullptr) {
-        EXPECT_TRUE(m_box->shown.empty());
-    } else {
-        ASSERT_EQ(m_box->shown.size(), 1u);
-        EXPECT_EQ(m_box->shown[0].text, c.boxText);
-        EXPECT_EQ(m_box->shown[0].title, c.boxTitle);
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const auto& box : m_box->shown) {
+        shown.emplace_back(box.text, box.title);
     }
+    EXPECT_EQ(shown, c.boxes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, UserActions,
-    ::testing::Values(
-        ActionCase{"Exit", 1, "", true, {}, 0, 1, nullptr, nullptr},
-        ActionCase{"LogonSucceeded", 2, "session", true, {true}, 0, 0, nullptr, nullptr},
-        ActionCase{"LogonSucceededNoScene", 2, "session", false, {}, 0, 0, nullptr, nullptr},
-        ActionCase{"LogonFailed", 3, "bad", true, {false}, 0, 0, "bad", "fail"},
-        ActionCase{"LogonFailed6", 6, "bad6", false, {}, 0, 0, "bad6", "fail"},
-        ActionCase{"NoWeChat", 5, "Weixin NOT Installed", true, {false}, 0, 0, "当前设备未安装微信", "提示"},
-        ActionCase{
-            "NoWeChatApp", 5, "wx app is not installed", true, {false}, 0, 0, "当前设备未安装微信", "提示"},
-        ActionCase{"OtherReason", 5, "timeout", true, {false}, 0, 0, "timeout", "login fail!"},
-        ActionCase{"CloseWithScene", 12, "", true, {}, 1, 0, nullptr, nullptr},
-        ActionCase{"CloseWithoutScene", 12, "", false, {}, 0, 1, nullptr, nullptr},
-        ActionCase{"Other", 4, "x", true, {}, 0, 0, nullptr, nullptr}),
+    ::testing::Values(ActionCase{"Exit", 1, "", true, {}, 0, 1, {}},
+                      ActionCase{"LogonSucceeded", 2, "session", true, {true}, 0, 0, {}},
+                      ActionCase{"LogonSucceededNoScene", 2, "session", false, {}, 0, 0, {}},
+                      ActionCase{"LogonFailed", 3, "bad", true, {false}, 0, 0, {{"bad", "fail"}}},
+                      ActionCase{"LogonFailed6", 6, "bad6", false, {}, 0, 0, {{"bad6", "fail"}}},
+                      // A failure with a reason: the reason box, then the same as a plain failure.
+                      ActionCase{"NoWeChat",
+                                 5,
+                                 "Weixin NOT Installed",
+                                 true,
+                                 {false},
+                                 0,
+                                 0,
+                                 {{"当前设备未安装微信", "提示"}, {"Weixin NOT Installed", "fail"}}},
+                      ActionCase{"NoWeChatApp",
+                                 5,
+                                 "wx app is not installed",
+                                 true,
+                                 {false},
+                                 0,
+                                 0,
+                                 {{"当前设备未安装微信", "提示"}, {"wx app is not installed", "fail"}}},
+                      ActionCase{"OtherReason",
+                                 5,
+                                 "timeout",
+                                 true,
+                                 {false},
+                                 0,
+                                 0,
+                                 {{"timeout", "login fail!"}, {"timeout", "fail"}}},
+                      ActionCase{"OtherReasonNoScene",
+                                 5,
+                                 "timeout",
+                                 false,
+                                 {},
+                                 0,
+                                 0,
+                                 {{"timeout", "login fail!"}, {"timeout", "fail"}}},
+                      ActionCase{"CloseWithScene", 12, "", true, {}, 1, 0, {}},
+                      ActionCase{"CloseWithoutScene", 12, "", false, {}, 0, 1, {}},
+                      ActionCase{"Other", 4, "x", true, {}, 0, 0, {}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Unloading stops the analytics session and unloads every plug-in, whether
+// or not a payment plug-in was loaded.
+class UnloadPlugins : public ChannelWrappers, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnloadPlugins, StopsAnalyticsAndUnloads) {
+    if (!GetParam()) {
+        m_sdk->dropPlugin(platform::LocalChannelSdk::Plugin::Payment);
+    }
+    Load();
+    EXPECT_EQ(channel().getPayPlugin() != nullptr, GetParam());
+    channel().unloadPlugins();
+    EXPECT_EQ(m_sdk->calls(), (std::vector<std::string>{"analytics.stopSession", "unloadAllPlugins"}));
+    EXPECT_EQ(channel().getPayPlugin(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaymentPlugin, UnloadPlugins, ::testing::Values(true, false),
+                         [](const auto& p) { return std::string(p.param ? "Loaded" : "Missing"); });
 
 TEST_F(ChannelWrappers, LogonResultMessageIsNotLogged) {
     Load();
