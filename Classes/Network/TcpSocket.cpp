@@ -265,6 +265,27 @@ bool CTcpSocket::SendSocketData(unsigned short main, unsigned short sub, const v
     return true;
 }
 
+bool CTcpSocket::SendSocketDataNow(unsigned short main, unsigned short sub, const void* data,
+                                   unsigned short size) {
+    if (m_nState != STATE_CONNECTED || size > SOCKET_PACKET || (size > 0 && data == nullptr)) {
+        return false;
+    }
+    // A failed write reports the loss and lets go of the owner's reference:
+    // this call keeps the socket alive until it returns.
+    retain();
+    bool written = !HasUnsentTail() || (FlushUnsentTail() && !HasUnsentTail());
+    while (written && m_nState == STATE_CONNECTED && !m_SendQueue.empty()) {
+        QueuedPacket head = std::move(m_SendQueue.front());
+        m_SendQueue.pop_front();
+        written = SendData(head.wMainCmdID, head.wSubCmdID, head.pData.get(), head.wDataSize) &&
+                  m_nState == STATE_CONNECTED && !HasUnsentTail();
+    }
+    written = written && m_nState == STATE_CONNECTED && SendData(main, sub, data, size) &&
+              m_nState == STATE_CONNECTED;
+    release();
+    return written;
+}
+
 bool CTcpSocket::SendData(unsigned short main, unsigned short sub, const void* data, unsigned short size) {
     // A packet still half written must go out whole before any other.
     if (size > SOCKET_PACKET || HasUnsentTail() || !IsWriteable()) {

@@ -94,6 +94,12 @@ public:
     // Queues a private copy of the packet. False (and logged) for data over
     // SOCKET_PACKET bytes, or null data with a size.
     bool SendSocketData(unsigned short main, unsigned short sub, const void* data, unsigned short size);
+    // Writes a packet now, for a last word before Close(): what is queued
+    // (and a packet half written) goes out first, in order, as far as the
+    // socket takes it. False when the link is not connected or the socket
+    // could not take everything now (then nothing of this packet is written).
+    // A write that fails reports the loss as the poll would.
+    bool SendSocketDataNow(unsigned short main, unsigned short sub, const void* data, unsigned short size);
     // Ends the link; does nothing unless connecting or connected.
     void Close();
 

@@ -1,5 +1,7 @@
 #include "Platform/ClientApp.h"
 
+#include "Views/Scenes/Gamescene/GameRoomScene.h"
+
 #include "Common/GlobalUnits.h"
 #include "Common/StaticData.h"
 #include "Game/SceneTrace.h"
@@ -80,6 +82,7 @@ bool CClientApp::onLaunch() {
         }
     }
 
+    RegisterRoomSceneService();
     eng::Scene* splash = SplashLayer::scene();
     if (splash != nullptr) {
         director.runWithScene(splash);

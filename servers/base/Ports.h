@@ -13,7 +13,10 @@ namespace loopback {
 inline constexpr uint16_t kLogonPort = LOGON_SERVER_PORT;
 inline constexpr uint16_t kToolPort = TOOL_SERVER_PORT;
 inline constexpr uint16_t kMessagePort = 9053;
-// Room servers of the demo take consecutive ports from here on.
+// Room servers of the demo take consecutive ports from here on, in the
+// order of the logon server's list: the table room, then the match room.
 inline constexpr uint16_t kFirstRoomPort = 9060;
+inline constexpr uint16_t kTableRoomPort = kFirstRoomPort;
+inline constexpr uint16_t kMatchRoomPort = kFirstRoomPort + 1;
 
 }  // namespace loopback

@@ -277,7 +277,7 @@ std::vector<uint8_t> LogonServer::MakeStations() {
 
 const std::vector<RoomRecord>& LogonServer::Rooms() {
     static const std::vector<RoomRecord> rooms = {
-        {100, 1, 0, 0, 2, 12, 0, "新手渔场"},  {100, 2, 1, 1, 4, 3, 1000, "比赛渔场"},
+        {100, 1, 0, 0, 2, 12, 0, "新手渔场"},  {100, 2, 1, 1, 256, 3, 1000, "比赛渔场"},
         {100, 3, 0, 0, 3, 0, 0, "维护渔场"},    // unknown room type: left out
         {200, 4, 0, 0, 2, 0, 0, "其它游戏"},    // another kind: left out
         {100, 5, 7, 0, 2, 0, 0, "无站点渔场"},  // under a missing station: left out

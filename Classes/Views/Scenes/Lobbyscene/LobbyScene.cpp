@@ -14,6 +14,7 @@
 #include "Platform/KeyMap.h"
 #include "Platform/WebView.h"
 #include "Views/Dialogs/DialogRegistry.h"
+#include "Views/Scenes/Gamescene/GameRoomScene.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
 #include "Views/Scenes/Lobbyscene/RoomListView.h"
@@ -683,6 +684,8 @@ void CLobbyScene::onClickbtQuickStart() {
     }
     g_GlobalUnits.m_pCurrentServer = server;
     g_GlobalUnits.m_bQuickStart = 1;
+    // The room's own quick-start button waits until a game has been shown.
+    ++CGameRoomScene::quickstartClick;
     EnterRoomScene();
 }
 
