@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Common/UserManager.h"
+#include "GlobalDef/CMD_GameBank.h"
 
 // ---- Main commands ----------------------------------------------------------
 inline constexpr uint16_t ROOM_MAIN_LOGON = 1;
@@ -37,8 +38,8 @@ inline constexpr uint16_t ROOM_USER_STAND_UP = 3;     // main 2, no data
 inline constexpr uint16_t ROOM_USER_LEFT_GAME = 4;    // main 2, no data
 inline constexpr uint16_t ROOM_USER_HEARTBEAT = 5;    // main 2, no data
 inline constexpr uint16_t ROOM_USER_SIT_FLAG = 6;     // main 2, one byte
+// ROOM_BANK_OPERATE (main 103, CMD_GR_BankOperate): CMD_GameBank.h
 inline constexpr uint16_t ROOM_MATCH_SIGN_UP = 600;   // main 9, no data
-inline constexpr uint16_t ROOM_BANK_OPERATE = 455;    // main 103, 48 bytes (the in-game bank)
 inline constexpr uint16_t ROOM_FRAME_VIEW_READY = 1;  // main 101, one byte 0
 inline constexpr uint16_t ROOM_FRAME_USER_READY = 2;  // main 101, no data (both ways)
 
@@ -62,7 +63,7 @@ inline constexpr uint16_t ROOM_USER_WHISPER = 201;
 inline constexpr uint16_t ROOM_USER_INVITE = 300;
 inline constexpr uint16_t ROOM_USER_MATCH_START_LEFT_TIME = 305;
 inline constexpr uint16_t ROOM_USER_LOAD_CREATE_ROOM = 308;
-inline constexpr uint16_t ROOM_USER_BANK_RESULT = 311;
+// ROOM_USER_BANK_RESULT (311, CMD_GR_BankResult): CMD_GameBank.h
 inline constexpr uint16_t ROOM_USER_LEVEL_UP = 312;
 
 inline constexpr uint16_t ROOM_INFO_SERVER = 100;
@@ -267,20 +268,6 @@ struct CMD_GR_MatchStartLeftTime {
 };
 static_assert(sizeof(CMD_GR_MatchStartLeftTime) == 8);
 
-struct CMD_GR_BankResult {
-    static constexpr uint16_t kMain = ROOM_MAIN_USER;
-    static constexpr uint16_t kSub = ROOM_USER_BANK_RESULT;
-    static constexpr RoomSizeRule kRule = RoomSizeRule::Exact;
-    static constexpr size_t kSize = 148;
-    uint8_t cbResult;  // 0: success
-    uint32_t dwUserID;
-    uint8_t cbReserved[12];
-    char szDescribe[128];
-};
-static_assert(sizeof(CMD_GR_BankResult) == 148);
-static_assert(offsetof(CMD_GR_BankResult, dwUserID) == 4);
-static_assert(offsetof(CMD_GR_BankResult, szDescribe) == 20);
-
 struct CMD_GR_LevelUpSuccess {
     static constexpr uint16_t kMain = ROOM_MAIN_USER;
     static constexpr uint16_t kSub = ROOM_USER_LEVEL_UP;
@@ -483,7 +470,7 @@ inline constexpr RoomSizeRow kRoomSizeRules[] = {
     {ROOM_MAIN_USER, ROOM_USER_INVITE, RoomSizeRule::Any, 0},
     RoomRowOf<CMD_GR_MatchStartLeftTime>(),
     {ROOM_MAIN_USER, ROOM_USER_LOAD_CREATE_ROOM, RoomSizeRule::AtLeast, 48},
-    RoomRowOf<CMD_GR_BankResult>(),
+    {ROOM_MAIN_USER, ROOM_USER_BANK_RESULT, RoomSizeRule::Exact, sizeof(CMD_GR_BankResult)},
     RoomRowOf<CMD_GR_LevelUpSuccess>(),
     RoomRowOf<CMD_GR_RoomOption>(),
     {ROOM_MAIN_INFO, ROOM_INFO_TITLE, RoomSizeRule::Any, 0},

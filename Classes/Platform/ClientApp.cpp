@@ -1,7 +1,5 @@
 #include "Platform/ClientApp.h"
 
-#include "Views/Scenes/Gamescene/GameRoomScene.h"
-
 #include "Common/GlobalUnits.h"
 #include "Common/StaticData.h"
 #include "Game/SceneTrace.h"
@@ -82,7 +80,6 @@ bool CClientApp::onLaunch() {
         }
     }
 
-    RegisterRoomSceneService();
     eng::Scene* splash = SplashLayer::scene();
     if (splash != nullptr) {
         director.runWithScene(splash);

@@ -7,6 +7,7 @@
 
 #include "Common/Convert.h"
 #include "GlobalDef/GlobalField.h"
+#include "servers/common/RoomBank.h"
 
 namespace roomserver {
 
@@ -213,6 +214,8 @@ void RoomServer::installHandlers() {
     });
     m_server.on(ROOM_MAIN_MATCH_REQUEST, ROOM_MATCH_SIGN_UP,
                 [this](Server&, ConnectionId c, const Packet&) { onSignUp(c); });
+    m_server.on(ROOM_BANK_MAIN, ROOM_BANK_OPERATE,
+                [this](Server&, ConnectionId c, const Packet& p) { onBank(c, p); });
     m_server.onUnhandled([this](Server&, ConnectionId c, const Packet& p) {
         if (p.main == ROOM_MAIN_GAME || p.main == ROOM_MAIN_FRAME) {
             onGame(c, p);
@@ -557,6 +560,40 @@ void RoomServer::onGame(loopback::ConnectionId connection, const loopback::Packe
     if (t.session) {
         t.session->onGameMessage(player->chair, packet.main, packet.sub, packet.data);
     }
+}
+
+void RoomServer::onBank(loopback::ConnectionId connection, const loopback::Packet& packet) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Player* player = playerOf(connection);
+    if (player == nullptr) {
+        return;
+    }
+    // A player works only its own bank: a request naming another user is
+    // not served.
+    CMD_GR_BankOperate request{};
+    std::memcpy(&request, packet.data.data(), std::min(packet.data.size(), sizeof(request)));
+    if (packet.data.size() == sizeof(request) && request.dwUserID != player->info.userId) {
+        CMD_GR_BankResult refused{};
+        refused.cbResult = 1;
+        refused.dwUserID = player->info.userId;
+        PutText(refused.szText, sizeof(refused.szText), kTextBadRequest);
+        m_server.send(connection, ROOM_MAIN_USER, ROOM_USER_BANK_RESULT, Bytes(refused));
+        return;
+    }
+    const loopback::RoomBankAnswer answer =
+        loopback::ServeRoomBank(m_store, packet.data.data(), packet.data.size());
+    if (answer.known && answer.result.dwUserID == player->info.userId) {
+        player->info.score = answer.score;
+        player->bankScore = answer.bankScore;
+        CMD_GR_UserScoreNotify notify{};
+        notify.dwUserID = player->info.userId;
+        notify.UserScore.lScore = player->info.score;
+        notify.UserScore.lBankScore = player->bankScore;
+        notify.UserScore.lExperience = static_cast<int32_t>(player->experience);
+        notify.UserScore.lTickets = player->tickets;
+        sendToAll(ROOM_MAIN_USER, ROOM_USER_SCORE, Bytes(notify));
+    }
+    m_server.send(connection, ROOM_MAIN_USER, ROOM_USER_BANK_RESULT, Bytes(answer.result));
 }
 
 void RoomServer::onSignUp(loopback::ConnectionId connection) {

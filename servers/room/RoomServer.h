@@ -105,6 +105,9 @@ private:
     void onStand(loopback::ConnectionId connection);
     void onGame(loopback::ConnectionId connection, const loopback::Packet& packet);
     void onSignUp(loopback::ConnectionId connection);
+    // The in-game bank (main 103): the new score to the room, the result to
+    // the player.
+    void onBank(loopback::ConnectionId connection, const loopback::Packet& packet);
     void onClosed(loopback::ConnectionId connection);
     void tickLoop();
 

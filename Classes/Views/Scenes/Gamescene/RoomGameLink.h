@@ -25,6 +25,7 @@
 // All calls run on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,9 +56,10 @@ public:
     // The player's table started (true) or stopped playing.
     virtual void OnRoomTablePlay(bool playing) {}
     virtual void OnRoomMemberOrder(uint32_t userId, uint8_t memberOrder) {}
-    // The in-game bank's result (the room toasts the text itself) and a
-    // level-up of the player.
-    virtual void OnRoomBankResult(uint8_t result) {}
+    // The in-game bank's result (ROOM_USER_BANK_RESULT, a CMD_GR_BankResult
+    // of the player's own user id, for HandleRoomBankResult) and a level-up
+    // of the player. Both come only while the game view is visible.
+    virtual void OnRoomBankResult(const void* data, size_t size) {}
     virtual void OnRoomLevelUp(uint32_t level, const uint32_t (&awards)[4]) {}
 };
 

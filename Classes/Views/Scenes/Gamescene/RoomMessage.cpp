@@ -275,16 +275,13 @@ bool OnMainUser(CRoomHost& host, tagRoomState& state, CGlobalUnits& units, uint1
             host.OnMatchMessage(sub);
             return true;
         case ROOM_USER_BANK_RESULT: {
+            // The in-game controls show the result (CGameBankHost).
             const auto result = ReadRecord<CMD_GR_BankResult>(data, size);
             if (!OnOwnGameResult(host, result.dwUserID, units)) {
                 return true;
             }
-            const std::string text = a2u(RoomFieldText(result.szDescribe, sizeof(result.szDescribe)).c_str());
             ENG_LOGI(kTag, "in-game bank result %u", unsigned(result.cbResult));
-            host.GameSink()->OnRoomBankResult(result.cbResult);
-            if (result.cbResult == 0 && !text.empty()) {
-                host.ShowToast(text);
-            }
+            host.GameSink()->OnRoomBankResult(data, size);
             return true;
         }
         case ROOM_USER_LEVEL_UP: {
