@@ -678,7 +678,7 @@ void CGameRoomScene::onKeyBack() {
     onClickbtReturn();
 }
 
-void CGameRoomScene::onKeyEnter() {
+void CGameRoomScene::keyEnterClicked() {
     eng::Node* rewards = getChildByTag(TAG_REWARD_TABLE);
     if (rewards != nullptr && rewards->isVisible()) {
         scheduleOnce(ENG_SCHEDULE(CGameRoomScene::onClearCheckLaye), REWARD_NOTICE_CLEAR_SECONDS);
@@ -687,7 +687,7 @@ void CGameRoomScene::onKeyEnter() {
     CTVFocusTool::GetTVFocusTool()->OnActionTV(kEnterKeyCode);
 }
 
-void CGameRoomScene::onKeyArrow(int code) {
+void CGameRoomScene::keyArrowClicked(int code) {
     CTVFocusTool::GetTVFocusTool()->OnActionTV(code);
 }
 

@@ -121,8 +121,8 @@ public:
     void onClickGongGao() {}
     void TVkeyArrowClicked(int code);
     void onKeyBack() override;
-    void onKeyEnter() override;
-    void onKeyArrow(int code) override;
+    void keyEnterClicked() override;
+    void keyArrowClicked(int code) override;
 
     // ---- CRoomHost ------------------------------------------------------------------
     void ReturnToLobby(int kind, const std::string& textUtf8) override;
