@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -109,6 +110,193 @@ LocalVoiceKit::LocalVoiceKit() {
     addLocalUser({20003, "Harpooner", "3", false});
 }
 
+// ---- Other people ----------------------------------------------------------------
+
+namespace {
+constexpr uint32_t kPirate = 20004;
+constexpr uint32_t kMermaid = 20005;
+constexpr int kUnread = 1;
+}  // namespace
+
+std::vector<uint32_t> LocalVoiceKit::localUserIds() const {
+    std::vector<uint32_t> ids;
+    for (const auto& [uid, user] : m_users) {
+        if (!m_me || uid != m_me->uid) {
+            ids.push_back(uid);
+        }
+    }
+    return ids;
+}
+
+uint32_t LocalVoiceKit::answerer(uint32_t not1) const {
+    for (uint32_t uid : m_friends) {
+        if (uid != not1) {
+            return uid;
+        }
+    }
+    const std::vector<uint32_t> ids = localUserIds();
+    return ids.empty() ? 0 : ids.front();
+}
+
+void LocalVoiceKit::later(uint64_t pumps, std::function<void()> action) {
+    m_later.push_back({m_pumps + pumps, std::move(action)});
+}
+
+KitMessage LocalVoiceKit::peerMessage(uint32_t from, uint32_t to, int kind, const std::string& text) {
+    KitMessage message;
+    message.id = m_nextMessageId++;
+    message.kind = kind;
+    message.senderId = from;
+    message.otherId = to;
+    message.time = nowSeconds();
+    message.text = text;
+    message.status = kUnread;
+    return message;
+}
+
+std::optional<KitFilePath> LocalVoiceKit::peerVoiceFile(uint32_t durationMs) {
+    if (m_voiceFolder.empty()) {
+        start();
+    }
+    // A generated name in the kit's own folder.
+    const std::string path = m_voiceFolder + "peer_" + std::to_string(++m_peerVoices) + ".wav";
+    if (!writeVoiceFile(path, durationMs)) {
+        ENG_LOGE(kTag, "cannot write the voice %s", path.c_str());
+        return std::nullopt;
+    }
+    return voiceFile(path);
+}
+
+void LocalVoiceKit::keepFriendMessage(uint32_t uid, KitMessage& message) {
+    auto& chat = m_chats[uid];
+    message.index = int(chat.size()) + 1;  // the position, counted from the oldest
+    chat.push_back(message);
+    if (chat.size() > kKeptMessages) {
+        chat.erase(chat.begin());
+    }
+}
+
+bool LocalVoiceKit::peerChannelText(uint32_t uid, const std::string& text) {
+    if (!m_me || !knownUser(uid) || uid == m_me->uid) {
+        return false;
+    }
+    const KitMessage message = peerMessage(uid, 0, 0, text);
+    m_channel.push_back(message);
+    if (m_channel.size() > kKeptMessages) {
+        m_channel.erase(m_channel.begin());
+    }
+    queue(KitReport::ChannelChat, [message](KitListener& l) { l.onChannelChat(message); });
+    return true;
+}
+
+bool LocalVoiceKit::peerChannelVoice(uint32_t uid, uint32_t durationMs) {
+    if (!m_me || !knownUser(uid) || uid == m_me->uid) {
+        return false;
+    }
+    KitMessage message = peerMessage(uid, 0, 2, {});
+    message.durationMs = durationMs;
+    message.voice = peerVoiceFile(durationMs);
+    message.unplayed = true;
+    m_channel.push_back(message);
+    queue(KitReport::ChannelChat, [message](KitListener& l) { l.onChannelChat(message); });
+    return true;
+}
+
+bool LocalVoiceKit::peerFriendText(uint32_t uid, const std::string& text) {
+    if (!m_me || !knownUser(uid) || uid == m_me->uid || m_black.count(uid)) {
+        return false;
+    }
+    KitMessage message = peerMessage(uid, m_me->uid, 0, text);
+    keepFriendMessage(uid, message);
+    ++m_unread[uid];
+    queue(KitReport::FriendChat, [message](KitListener& l) { l.onFriendChat(message); });
+    return true;
+}
+
+bool LocalVoiceKit::peerFriendVoice(uint32_t uid, uint32_t durationMs) {
+    if (!m_me || !knownUser(uid) || uid == m_me->uid || m_black.count(uid)) {
+        return false;
+    }
+    KitMessage message = peerMessage(uid, m_me->uid, 2, {});
+    message.durationMs = durationMs;
+    message.voice = peerVoiceFile(durationMs);
+    message.unplayed = true;
+    keepFriendMessage(uid, message);
+    ++m_unread[uid];
+    queue(KitReport::FriendChat, [message](KitListener& l) { l.onFriendChat(message); });
+    return true;
+}
+
+bool LocalVoiceKit::peerFriendRequest(uint32_t uid, const std::string& greeting) {
+    if (!m_me || !knownUser(uid) || uid == m_me->uid || m_black.count(uid)) {
+        return false;
+    }
+    m_requests.insert(uid);
+    const KitUserInfo user = userInfo(uid);
+    queue(KitReport::FriendRequest, [user, greeting](KitListener& l) { l.onFriendRequest(user, greeting); });
+    return true;
+}
+
+bool LocalVoiceKit::peerCloudMessage(uint32_t uid, const std::string& text) {
+    if (!m_me || !knownUser(uid) || uid == m_me->uid) {
+        return false;
+    }
+    KitMessage message = peerMessage(uid, m_me->uid, 0, text);
+    keepFriendMessage(uid, message);
+    KitCloudMessage notice;
+    notice.senderId = uid;
+    notice.unreadCount = ++m_unread[uid];
+    notice.payload = 2;
+    notice.sourceName = "P2P";
+    notice.payloadSender = uid;
+    notice.time = message.time;
+    notice.text = text;
+    queue(KitReport::CloudMessage, [notice](KitListener& l) { l.onCloudMessage(notice); });
+    return true;
+}
+
+bool LocalVoiceKit::peerSetInfo(uint32_t uid, const std::string& nickname) {
+    if (!knownUser(uid)) {
+        return false;
+    }
+    m_users[uid].nickname = nickname;
+    const KitUserInfo user = userInfo(uid);
+    queue(KitReport::UserSetInfoNotice, [user](KitListener& l) { l.onUserSetInfoNotice(user); });
+    return true;
+}
+
+bool LocalVoiceKit::peerGroupInvite(uint32_t uid, uint32_t groupId) {
+    if (!m_me || !knownUser(uid)) {
+        return false;
+    }
+    queue(KitReport::GroupInvite, [uid, groupId](KitListener& l) { l.onGroupInvite(groupId, uid); });
+    return true;
+}
+
+void LocalVoiceKit::seedPeople() {
+    addLocalUser({kPirate, "Pirate", "4", true});
+    addLocalUser({kMermaid, "Mermaid", "5", true});
+    m_friends.insert(20001);
+    m_friends.insert(20002);
+    m_black.insert(kPirate);
+    if (m_channel.empty()) {
+        peerChannelText(20001, "大家好,今天手气不错!");
+        peerChannelText(20002, "有人组队去高级场吗?");
+        peerChannelVoice(20002, 1500);
+        peerChannelText(kMermaid, "新人报到,请多关照~");
+    }
+    if (m_chats[20001].empty()) {
+        peerFriendText(20001, "在吗?一起打鱼去!");
+        peerFriendVoice(20001, 2300);
+    }
+    later(kSeedRequestPumps, [this] {
+        peerFriendRequest(20003, "hello");
+        peerCloudMessage(20002, "昨晚的比赛你拿了第几?");
+        peerSetInfo(20001, "Angler");
+        peerGroupInvite(kMermaid, 1);
+    });
+}
+
 void LocalVoiceKit::configure(int type, const std::string& value, const std::string& second) {
     switch (type) {
         case 0:
@@ -156,6 +344,9 @@ int LocalVoiceKit::cpLogin(const std::string& uid, const std::string& nickname, 
     queue(KitReport::CpLogin, [](KitListener& l) { l.onCpLogin(0); });
     queue(KitReport::KitLogin, [me](KitListener& l) { l.onKitLogin(0, me.uid); });
     queue(KitReport::ChannelLogin, [](KitListener& l) { l.onChannelLogin(0, 0); });
+    if (m_people) {
+        seedPeople();
+    }
     return 0;
 }
 
@@ -223,6 +414,10 @@ void LocalVoiceKit::sendChannel(KitMessage message) {
     }
     queue(KitReport::ChannelSendState, [message](KitListener& l) { l.onChannelSendState(kSent, message); });
     queue(KitReport::ChannelChat, [message](KitListener& l) { l.onChannelChat(message); });
+    if (m_people) {
+        const uint32_t who = answerer(0);
+        later(kAnswerPumps, [this, who] { peerChannelText(who, "欢迎欢迎,一起捕鱼吧!"); });
+    }
 }
 
 void LocalVoiceKit::sendChannalText(int channel, const std::string& text, const std::string& ext) {
@@ -254,14 +449,12 @@ void LocalVoiceKit::sendFriend(uint32_t uid, KitMessage message) {
               [message](KitListener& l) { l.onFriendSendState(kFailed, message); });
         return;
     }
-    auto& chat = m_chats[uid];
-    message.index = 0;
-    chat.push_back(message);
-    if (chat.size() > kKeptMessages) {
-        chat.erase(chat.begin());
-    }
+    keepFriendMessage(uid, message);
     queue(KitReport::FriendSendState, [message](KitListener& l) { l.onFriendSendState(kSent, message); });
     queue(KitReport::FriendChat, [message](KitListener& l) { l.onFriendChat(message); });
+    if (m_people && m_friends.count(uid)) {
+        later(kAnswerPumps, [this, uid] { peerFriendText(uid, "收到,马上来!"); });
+    }
 }
 
 void LocalVoiceKit::sendFriendText(uint32_t uid, const std::string& text, const std::string& ext) {
@@ -302,10 +495,25 @@ void LocalVoiceKit::getFriendChatHistoryData(uint32_t uid, int index) {
 
 void LocalVoiceKit::delFriendChatListById(uint32_t uid) {
     m_chats.erase(uid);
+    m_unread.erase(uid);
 }
 
 void LocalVoiceKit::sendConfirmMsg(int index, int source) {
     queue(KitReport::CloudConfirm, [](KitListener& l) { l.onCloudConfirm(0); });
+}
+
+std::vector<KitMessage> LocalVoiceKit::getNotifymsg() {
+    // The newest message of each conversation, oldest conversation first;
+    // its index tells the unread count (0: all read).
+    std::vector<KitMessage> recent = getfriendchatmsg();
+    for (KitMessage& message : recent) {
+        const uint32_t other = m_me && message.senderId == m_me->uid ? message.otherId : message.senderId;
+        auto it = m_unread.find(other);
+        message.index = it != m_unread.end() ? it->second : 0;
+    }
+    std::sort(recent.begin(), recent.end(),
+              [](const KitMessage& a, const KitMessage& b) { return a.id < b.id; });
+    return recent;
 }
 
 std::vector<KitMessage> LocalVoiceKit::getfriendchatmsg() {
@@ -344,13 +552,21 @@ void LocalVoiceKit::delFriend(uint32_t uid, bool both) {
 }
 
 void LocalVoiceKit::agreeFriend(uint32_t uid) {
+    const bool requested = m_requests.erase(uid) > 0;
     if (m_me && knownUser(uid) && uid != m_me->uid && m_friends.insert(uid).second) {
         const KitUserInfo user = userInfo(uid);
         queue(KitReport::FriendAdd, [user](KitListener& l) { l.onFriendAdd(user); });
     }
+    if (requested) {
+        queue(KitReport::AddFriendResult, [uid](KitListener& l) { l.onAddFriendResult(uid, true); });
+    }
 }
 
-void LocalVoiceKit::opposeFriend(uint32_t uid) {}
+void LocalVoiceKit::opposeFriend(uint32_t uid) {
+    if (m_requests.erase(uid) > 0) {
+        queue(KitReport::AddFriendResult, [uid](KitListener& l) { l.onAddFriendResult(uid, false); });
+    }
+}
 
 void LocalVoiceKit::addBlack(uint32_t uid) {
     if (m_me && knownUser(uid) && uid != m_me->uid && m_black.insert(uid).second) {
@@ -497,6 +713,27 @@ void LocalVoiceKit::downLoadFile(const KitFilePath& file) {
 
 void LocalVoiceKit::onPump() {
     ++m_pumps;
+    std::vector<Later> due;
+    for (auto it = m_later.begin(); it != m_later.end();) {
+        if (it->due <= m_pumps) {
+            due.push_back(std::move(*it));
+            it = m_later.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Later& action : due) {
+        action.action();
+    }
+    if (m_people && m_me && m_pumps % kChatterPumps == 0) {
+        static constexpr const char* kLines[] = {"刚打到一条金鲨,爽!", "有人一起去高级场吗?",
+                                                 "今天的比赛谁报名了?"};
+        const std::vector<uint32_t> ids = localUserIds();
+        if (!ids.empty()) {
+            peerChannelText(ids[m_chatter % ids.size()], kLines[m_chatter % 3]);
+            ++m_chatter;
+        }
+    }
     if (m_playing && m_pumps >= m_playEnd) {
         const std::string id = m_playingId;
         m_playing = false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformConstants.h"
 #include "platform/VoiceKit.h"
 
 namespace platform {
@@ -23,6 +24,34 @@ public:
 
     // Other users of the local kit (search, recommendations, friends).
     void addLocalUser(const KitUserInfo& user) { m_users[user.uid] = user; }
+
+    // ---- Other people -------------------------------------------------------
+    // With people active the local users live: at each logon two of them are
+    // friends with a conversation going, one is on the black list, the
+    // channel has a few lines (one a voice), a friend request and an offline
+    // message follow shortly; they answer channel and friend lines, and now
+    // and then one says something in the channel. Off by default.
+    void setPeopleActive(bool active) { m_people = active; }
+    bool peopleActive() const { return m_people; }
+    // What a local user does, on demand: false for a user the kit does not
+    // know (or while nobody is logged on).
+    bool peerChannelText(uint32_t uid, const std::string& text);
+    bool peerChannelVoice(uint32_t uid, uint32_t durationMs);
+    bool peerFriendText(uint32_t uid, const std::string& text);
+    bool peerFriendVoice(uint32_t uid, uint32_t durationMs);
+    bool peerFriendRequest(uint32_t uid, const std::string& greeting);
+    bool peerCloudMessage(uint32_t uid, const std::string& text);
+    bool peerSetInfo(uint32_t uid, const std::string& nickname);
+    bool peerGroupInvite(uint32_t uid, uint32_t groupId);
+    // The local users' ids, ascending.
+    std::vector<uint32_t> localUserIds() const;
+
+    // How long a local user takes to answer, and how often one speaks up in
+    // the channel unasked (pumps).
+    static constexpr uint64_t kAnswerPumps = kKitPumpsPerSecond;
+    static constexpr uint64_t kChatterPumps = 30 * kKitPumpsPerSecond;
+    // When the seeded request and offline message come after a logon.
+    static constexpr uint64_t kSeedRequestPumps = 2 * kKitPumpsPerSecond;
     const std::string& voiceFolder() const { return m_voiceFolder; }
     const std::string& applicationId() const { return m_appId; }
 
@@ -59,7 +88,7 @@ public:
     void delBlack(uint32_t uid) override;
     void searchFiend(const std::string& text, int start, int count) override;
     void recommendFriend(int start, int count) override;
-    std::vector<KitMessage> getNotifymsg() override { return {}; }
+    std::vector<KitMessage> getNotifymsg() override;
     std::vector<KitUserInfo> getAllFriendInfo() override;
     std::vector<KitUserInfo> getAllBlackInfo() override;
     std::optional<KitUserInfo> getFriendInfo(uint32_t uid) override;
@@ -94,6 +123,13 @@ private:
     KitSearchReply rowsOf(const std::vector<uint32_t>& uids, int start, int count) const;
     void sendChannel(KitMessage message);
     void sendFriend(uint32_t uid, KitMessage message);
+    // A message from a local user to me (friend) or to the channel.
+    KitMessage peerMessage(uint32_t from, uint32_t to, int kind, const std::string& text);
+    std::optional<KitFilePath> peerVoiceFile(uint32_t durationMs);
+    void keepFriendMessage(uint32_t uid, KitMessage& message);
+    void later(uint64_t pumps, std::function<void()> action);
+    void seedPeople();
+    uint32_t answerer(uint32_t not1) const;
 
     std::string m_appId;
     std::string m_voiceFolder;
@@ -113,6 +149,16 @@ private:
     std::string m_playingId;
     uint64_t m_playEnd = 0;
     int m_playEffect = 0;
+    bool m_people = false;
+    std::set<uint32_t> m_requests;     // friend requests from local users, pending
+    std::map<uint32_t, int> m_unread;  // unread friend messages per user
+    struct Later {
+        uint64_t due;
+        std::function<void()> action;
+    };
+    std::vector<Later> m_later;
+    int m_peerVoices = 0;
+    size_t m_chatter = 0;
 };
 
 // Writes 8-bit mono PCM sound (a soft tone) of the given length as a WAV file.

@@ -62,9 +62,18 @@ struct KitSearchReply {
 
 struct KitCloudMessage {
     int source = 0;
-    uint32_t senderId = 0;
+    uint32_t senderId = 0;  // the conversation's other user
     int unreadCount = 0;
     int payload = 0;  // 0 image, 1 voice, 2 text
+    // Where it came from: "P2P" for a friend's conversation.
+    std::string sourceName;
+    // The stored message itself.
+    uint32_t payloadSender = 0;
+    int64_t time = 0;  // seconds
+    bool read = false;
+    std::string text;
+    std::optional<KitFilePath> voice;
+    uint32_t durationMs = 0;
 };
 
 enum class KitReport {

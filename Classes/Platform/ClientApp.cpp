@@ -3,6 +3,7 @@
 #include "Common/GlobalUnits.h"
 #include "Common/StaticData.h"
 #include "Game/SceneTrace.h"
+#include "GameChat/GameChat.h"
 #include "Platform/GameSoundManager.h"
 #include "Platform/PluginChannel.h"
 #include "Platform/VoiceKitBridge.h"
@@ -62,6 +63,7 @@ void CClientApp::ConfigureVoiceKit() {
 bool CClientApp::onLaunch() {
     LoadChannelPlugins();
     RegisterLobbyDialogs();
+    RegisterChatServices();
 
     eng::Director& director = eng::Director::shared();
     director.attachView(&eng::View::shared());

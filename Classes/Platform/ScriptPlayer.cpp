@@ -186,6 +186,10 @@ eng::Node* ScriptPlayer::FindNode(const std::string& selector) {
         return nullptr;
     }
     eng::Node* node = FindByType(eng::Director::shared().getRunningScene(), parts[0]);
+    if (node == nullptr) {
+        // The node floating over every scene (the chat host and its children).
+        node = FindByType(eng::Director::shared().getNotificationNode(), parts[0]);
+    }
     for (size_t i = 1; i < parts.size() && node != nullptr; ++i) {
         char* end = nullptr;
         const long tag = std::strtol(parts[i].c_str(), &end, 10);

@@ -15,7 +15,8 @@
 //   call NAME                   runs the action the program registered as NAME
 //   quit                        ends the run (also at the script's end)
 //
-// A SELECTOR is a node type name, optionally followed by child tags:
+// A SELECTOR is a node type name (looked for in the running scene, then under
+// the Director's notification node), optionally followed by child tags:
 // "LogonScene/24/20" is child 20 of child 24 of the first LogonScene.
 // Waits default to 30 s; a wait that runs out ends the run with code 1.
 #pragma once

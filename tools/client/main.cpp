@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "ChatActions.h"
 #include "Common/GlobalUnits.h"
 #include "Platform/AppEntry.h"
 #include "Platform/ScriptPlayer.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "engine/base/Ref.h"
 #include "engine/services/Files.h"
+#include "platform/LocalVoiceKit.h"
 #include "platform/desktop/Desktop.h"
 
 namespace {
@@ -101,9 +103,15 @@ int main(int argc, char** argv) {
         eng::Files::shared().setWritablePath(client.writable);
     }
 
+    // The desktop's kit with other people in it.
+    auto kit = std::make_unique<platform::LocalVoiceKit>();
+    kit->setPeopleActive(true);
+    platform::setVoiceKit(std::move(kit));
+
     std::vector<ScriptPlayer::Step> steps;
     if (!client.script.empty()) {
         RegisterLobbyActions();
+        RegisterChatActions();
         std::ifstream in(client.script);
         if (!in) {
             std::fprintf(stderr, "cannot read the script %s\n", client.script.c_str());

@@ -9,6 +9,7 @@
 #include "Common/GlobalUnits.h"
 #include "Common/StaticData.h"
 #include "Common/UtilexTools.h"
+#include "GameChat/ChatBox.h"
 #include "Platform/ClientApp.h"
 #include "Platform/GameSoundManager.h"
 #include "Platform/KeyMap.h"
@@ -561,10 +562,9 @@ void CLobbyScene::onClickbtDuihuan() {
 }
 
 void CLobbyScene::onClickbtChat() {
-    if (eng::Director::shared().getNotificationNode() != nullptr || ServiceOpener(LobbyService::Chat)) {
+    // Without a chat host there is no chat to open.
+    if (eng::Director::shared().getNotificationNode() != nullptr) {
         OpenService(LobbyService::Chat);
-    } else {
-        ShowToast(kTextNotAvailable);
     }
 }
 
@@ -721,6 +721,9 @@ void CLobbyScene::onClickRight() {
 // ---- Return ------------------------------------------------------------------
 
 void CLobbyScene::onClickbtReturn() {
+    if (ChatBox* panel = ChatBox::shared()) {
+        panel->onClickbtExitChat(nullptr);
+    }
     ShowMessageBox(kTextQuitLobby);
 }
 
