@@ -88,7 +88,7 @@ bool CLobbyMsgDlg::init() {
         m_pTable->setPosition({25.f, 100.f});
         m_pTable->setTouchPriority(chatdefs::kTouchPriority);
         frame->addChild(m_pTable);
-        m_pTable->reloadData();
+        onReloadData();
     }
     setTouchPriority(chatdefs::kTouchPriority);
     setSwallowsTouches(true);
@@ -126,9 +126,14 @@ void CLobbyMsgDlg::onClickClose() {
 }
 
 void CLobbyMsgDlg::onReloadData() {
-    if (m_pTable != nullptr) {
-        m_pTable->reloadData();
+    if (m_pTable == nullptr) {
+        return;
     }
+    m_pTable->reloadData();
+    // The newest (last) row in view; a short list stays at the top.
+    const float content = kCellHeight * static_cast<float>(numberOfCellsInTableView(m_pTable));
+    const float view = m_pTable->getViewSize().height;
+    m_pTable->setContentOffset({0.f, content < view ? view - content : 0.f});
 }
 
 unsigned CLobbyMsgDlg::numberOfCellsInTableView(eng::TableView*) {

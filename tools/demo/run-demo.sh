@@ -23,7 +23,7 @@ for arg in "$@"; do
     *) build="$arg" ;;
   esac
 done
-servers=(hall_logon_server hall_tool_server hall_web_server)
+servers=(hall_logon_server hall_tool_server hall_web_server hall_message_server)
 missing=0
 for program in tools/client/hall_client "${servers[@]/#/servers/}"; do
   [[ -x "$build/$program" ]] || missing=1
@@ -49,17 +49,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The fixed ports: logon 9055, tool 9052, web services 9080 (the client's
+# The fixed ports: logon 9055, tool 9052, web services 9080, lobby messages
+# 9053 (the client's
 # PayServiceURL and UserServiceURL default to http://127.0.0.1:9080).
 start_server() {
   local name="$1" port="$2"
+  shift 2
   # Another program on the port would take the client's requests.
   if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
     echo "demo: port $port is in use; stop what listens there first" >&2
     exit 1
   fi
   echo "demo: starting the $name server on 127.0.0.1:$port"
-  "$build/servers/hall_${name}_server" --port "$port" --data "$work/server" > "$work/$name.log" 2>&1 &
+  "$build/servers/hall_${name}_server" --port "$port" --data "$work/server" "$@" > "$work/$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   for _ in $(seq 1 50); do
@@ -78,6 +80,8 @@ start_server() {
 start_server logon 9055
 start_server tool 9052
 start_server web 9080
+# The lobby-message (horn) server; its bot sends a system horn every 4 s.
+start_server message 9053 --system-horn 4
 
 client=("$build/tools/client/hall_client" --size 960x640
   --resources "$build/resources" --writable "$work/client"
