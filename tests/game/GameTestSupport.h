@@ -1,0 +1,197 @@
+// Shared set-up of the game tests: a 1366 x 768 window (the server's game
+// space, so server positions need no scaling), the generated resources and
+// path files, a room side that records what the game sends, and a game
+// manager on a running scene that the tests step by hand.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Common/AutoScreenSize.h"
+#include "Common/UserManager.h"
+#include "Game/CMD_Fish.h"
+#include "Game/GameManager.h"
+#include "Game/PathManager.h"
+#include "Views/Scenes/Gamescene/GameFrame.h"
+#include "engine/core/Scene.h"
+#include "engine/render/TextureCache.h"
+#include "engine/services/Files.h"
+#include "engine/test/EngineHarness.h"
+
+namespace gametest {
+
+struct SentPacket {
+    uint16_t main = 0;
+    uint16_t sub = 0;
+    std::vector<uint8_t> data;
+    template <class T>
+    T As() const {
+        T record{};
+        std::memcpy(&record, data.data(), std::min(sizeof(T), data.size()));
+        return record;
+    }
+};
+
+// The room side of the frame: one own record at a chair, three more chairs,
+// and every socket send recorded.
+class FakeRoom : public CGameFrameHost {
+public:
+    explicit FakeRoom(uint16_t myChair = 2, uint32_t myUserId = 1000) {
+        for (uint16_t c = 0; c < 4; ++c) {
+            std::memset(&users[c], 0, sizeof(tagUserData));
+            users[c].dwUserID = myUserId + c - myChair;
+            users[c].wChairID = c;
+            users[c].wTableID = 1;
+        }
+        me = &users[myChair];
+    }
+    bool SendProcessData(uint16_t channel, uint16_t sub, void* data, uint16_t size) override {
+        if (channel == IPC_MAIN_SOCKET && sub == IPC_SUB_SOCKET_SEND && size >= 4) {
+            SentPacket p;
+            std::memcpy(&p.main, data, 2);
+            std::memcpy(&p.sub, static_cast<uint8_t*>(data) + 2, 2);
+            p.data.assign(static_cast<uint8_t*>(data) + 4, static_cast<uint8_t*>(data) + size);
+            sent.push_back(p);
+            return true;
+        }
+        channels.push_back({channel, sub});
+        return true;
+    }
+    const tagUserData* GetMeUserItem() const override { return me; }
+    tagUserData* GetUserInfo(uint16_t chair) override { return chair < 4 ? &users[chair] : nullptr; }
+    tagUserData* SearchUserItem(uint32_t id) override {
+        for (auto& u : users) {
+            if (u.dwUserID == id) {
+                return &u;
+            }
+        }
+        return nullptr;
+    }
+    uint8_t GetGameStatus() const override { return status; }
+    void SetGameStatus(uint8_t s) override { status = s; }
+    void SetGameFrame(CGameFrame* f) override { frame = f; }
+    void StartGameViewSuccess() override { ++viewReady; }
+    void CloseGameClient(bool) override { ++closes; }
+    void ResetData() override { ++resets; }
+    bool SendUserReady(void*, uint16_t) override { return true; }
+    bool SendSetTableScore(void*, uint16_t) override { return true; }
+    bool SendLeaveGame() override { return true; }
+    uint16_t GetMeTableID() const override { return me != nullptr ? me->wTableID : 0xFFFF; }
+
+    size_t Count(uint16_t sub) const {
+        size_t n = 0;
+        for (const auto& p : sent) {
+            n += p.main == MDM_GF_GAME && p.sub == sub;
+        }
+        return n;
+    }
+    std::vector<SentPacket> Of(uint16_t sub) const {
+        std::vector<SentPacket> out;
+        for (const auto& p : sent) {
+            if (p.main == MDM_GF_GAME && p.sub == sub) {
+                out.push_back(p);
+            }
+        }
+        return out;
+    }
+
+    tagUserData users[4];
+    const tagUserData* me = nullptr;
+    std::vector<SentPacket> sent;
+    std::vector<std::pair<uint16_t, uint16_t>> channels;
+    uint8_t status = 0;
+    CGameFrame* frame = nullptr;
+    int viewReady = 0;
+    int closes = 0;
+    int resets = 0;
+};
+
+// A configuration with every fish kind 60 x 40 at speed value 4 (a timed
+// rate of 1 at 1366 wide), bullets at speed 10 and multiples 1..1000.
+inline CMD_S_GameConfig MakeConfig(int minMultiple = 1, int maxMultiple = 1000) {
+    CMD_S_GameConfig c;
+    gamecmd::ZeroRecord(&c);
+    c.min_mulriple = minMultiple;
+    c.max_mulriple = maxMultiple;
+    for (int k = 0; k < gamecmd::kFishKindCount; ++k) {
+        c.fish_mulriple[k] = k + 2;
+        c.fish_speed[k] = 4;
+        c.fish_width[k] = 60;
+        c.fish_height[k] = 40;
+        c.fish_size[k] = 1;
+    }
+    for (int b = 0; b < gamecmd::kBulletKindCount; ++b) {
+        c.bullet_speed[b] = 10;
+        c.net_radius[b] = 60;
+    }
+    c.rank_list_enabled = 1;
+    c.ticket_popup_min = 5;
+    c.big_score_popup = 10000;
+    return c;
+}
+
+inline CMD_GF_GameScene MakeScene(int64_t myScore, uint16_t myChair = 2) {
+    CMD_GF_GameScene s;
+    gamecmd::ZeroRecord(&s);
+    s.fish_score[myChair] = myScore;
+    return s;
+}
+
+class GameTest : public eng::test::EngineTest {
+protected:
+    eng::test::HarnessOptions options() const override {
+        eng::test::HarnessOptions o;
+        o.windowSize = eng::Size(1366.f, 768.f);
+        o.resourceRoot = HALL_RESOURCE_DIR;
+        return o;
+    }
+    void SetUp() override {
+        eng::test::EngineTest::SetUp();
+        CAutoScreenSize::resetForTest();
+        if (!eng::Files::shared().exists("content.plist") ||
+            !eng::Files::shared().exists("path/small/0.dat")) {
+            GTEST_SKIP() << "generated resources not in the build";
+        }
+        CPathManager::GetInstance()->Clear();
+        CPathManager::GetInstance()->InitialisePath("path/", 1366.f, 768.f);
+    }
+    void TearDown() override {
+        eng::test::EngineTest::TearDown();
+        m_room.reset();
+        CAutoScreenSize::resetForTest();
+    }
+
+    // A manager over a fake room with the player at `myChair`, configured
+    // and given its scene with `score` on the player's seat.
+    CGameManager* StartGame(uint16_t myChair = 2, int64_t score = 100000, int minMultiple = 1,
+                            int maxMultiple = 1000) {
+        m_room = std::make_unique<FakeRoom>(myChair);
+        eng::Scene* scene = eng::Scene::create();
+        engine().runScene(scene);
+        engine().stepFrames(1);
+        CGameManager* game = CGameManager::gameManager(m_room.get(), myChair < 2);
+        scene->addChild(game, GAME_LAYER_Z, GAME_LAYER_TAG);
+        for (uint16_t c = 0; c < 4; ++c) {
+            game->OnEventUserEnter(&m_room->users[c], c, false);
+        }
+        const CMD_S_GameConfig config = MakeConfig(minMultiple, maxMultiple);
+        game->OnGameMessage(gamecmd::GAME_S_GAME_CONFIG, &config, sizeof config);
+        const CMD_GF_GameScene s = MakeScene(score, myChair);
+        game->OnGameSceneMessage(0, false, &s, sizeof s);
+        m_room->sent.clear();
+        return game;
+    }
+    void Step(CGameManager* game, int steps = 1) {
+        for (int i = 0; i < steps; ++i) {
+            game->OnGameUpdate(kGameStepSeconds);
+        }
+    }
+    // Moves the wall clock on (the fire rules' milliseconds).
+    void AdvanceMs(int64_t ms) { engine().clock().advance(static_cast<double>(ms) / 1000.0); }
+    FakeRoom& Room() { return *m_room; }
+
+    std::unique_ptr<FakeRoom> m_room;
+};
+
+}  // namespace gametest
