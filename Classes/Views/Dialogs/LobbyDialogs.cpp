@@ -1,8 +1,23 @@
 #include "Views/Dialogs/LobbyDialogs.h"
 
+#include "Views/Dialogs/AdvertLayer.h"
+#include "Views/Dialogs/BankLayer.h"
+#include "Views/Dialogs/ChoiceRecharge.h"
+#include "Views/Dialogs/ExchangeLayer.h"
+#include "Views/Dialogs/PayGiftLayer.h"
+#include "Views/Dialogs/SettingLayer.h"
+#include "Views/Dialogs/ShopLayer.h"
 #include "Views/Scenes/Gamescene/GameRoomScene.h"
 
 void RegisterLobbyDialogs() {
     // One line per dialog: its class's Register().
     RegisterRoomSceneService();
+    CBankLayer::Register();
+    CShopLayer::Register();
+    CPayGiftLayer::Register();
+    CGetPayGiftLayer::Register();
+    DuihuanLayer::Register();
+    CGameADLayer::Register();
+    CSettingLayer::Register();
+    ChoiceRecharge::Register();
 }

@@ -915,9 +915,14 @@ void CLobbyScene::onShowGameADLayer() {
         if (advert == nullptr || advert->cbShown != 0) {
             continue;
         }
-        advert->cbShown = 1;
+        // An advert counts as shown only once its dialog stands, and that
+        // dialog is told which advert it is for.
         if (OpenService(LobbyService::Adverts)) {
+            advert->cbShown = 1;
             if (eng::Node* layer = getChildByTag(TAG_ADVERTS)) {
+                if (auto* view = dynamic_cast<CAdvertView*>(layer)) {
+                    view->onLoadData(advert);
+                }
                 layer->runAction(eng::Sequence::create({eng::ScaleTo::create(kPopUpSeconds, kPopScale),
                                                         eng::ScaleTo::create(kPopDownSeconds, 1.f)}));
             }

@@ -53,6 +53,13 @@ static_assert(sizeof(tagQuitRoomInfo) == 136);
 // another) and under the service's tag; false when it could not.
 using LobbyServiceOpener = bool (*)(class CLobbyScene& lobby, int zOrder);
 
+// The advert dialog as the lobby hands it the advert it opened for.
+class CAdvertView {
+public:
+    virtual ~CAdvertView() = default;
+    virtual void onLoadData(const tagGameAdInfo* advert) = 0;
+};
+
 class CLobbyScene : public eng::Layer,
                     public CTcpSocketDelegate,
                     public CToolChannelHost,

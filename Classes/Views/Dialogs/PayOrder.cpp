@@ -1,0 +1,64 @@
+#include "Views/Dialogs/PayOrder.h"
+
+#include "Common/GlobalUnits.h"
+#include "Views/Dialogs/DialogFrame.h"
+#include "Views/Dialogs/PayRules.h"
+#include "Views/Scenes/Lobbyscene/LobbyWeb.h"
+#include "engine/base/Log.h"
+#include "platform/AppSide.h"
+
+namespace payorder {
+namespace {
+
+constexpr const char* kTag = "pay";
+
+// One order request: the reply target, holding the dialog until it comes.
+class OrderRequest : public eng::Ref {
+public:
+    OrderRequest(CDialogFrame* dialog, std::string name, float price)
+        : m_dialog(dialog), m_name(std::move(name)), m_price(price) {}
+
+    void onReply(eng::HttpClient*, eng::HttpResponse* response) {
+        CDialogFrame* dialog = m_dialog.get();
+        dialog->ClearNotice();
+        if (!lobbyweb::LogReply(response) || !dialog->isRunning()) {
+            return;
+        }
+        const payrules::OrderReply reply =
+            payrules::ParseOrderReply(response->bodyView(), g_GlobalUnits.m_dwUserID);
+        if (reply.fault == payrules::Fault::ResultCode && !reply.message.empty()) {
+            ENG_LOGI(kTag, "result:%s", reply.message.c_str());
+            dialog->ShowToast(reply.message.c_str());
+        }
+        if (reply.orderNumber) {
+            Pay(m_name, m_price, *reply.orderNumber);
+        }
+    }
+
+private:
+    eng::Retained<CDialogFrame> m_dialog;
+    std::string m_name;
+    float m_price;
+};
+
+}  // namespace
+
+bool RequestOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex,
+                  const std::string& productName, float price) {
+    if (dialog == nullptr || g_GlobalUnits.m_dwUserID <= 0) {
+        return false;
+    }
+    dialog->ShowWaiting(payrules::TEXT_WAIT_DATA);
+    auto* request = new OrderRequest(dialog, productName, price);
+    const std::string body = payrules::OrderBody(g_GlobalUnits.m_dwUserID, cardType, displayIndex);
+    lobbyweb::Send(request, lobbyweb::PayServiceUrl() + payrules::PATH_ORDER, payrules::HTTP_TAG_PAY_LIST,
+                   body.c_str(), &OrderRequest::onReply);
+    request->release();  // the request holds it until the reply
+    return true;
+}
+
+void Pay(const std::string& productName, float price, const std::string& orderNumber) {
+    platform::appSide().pay(productName, price, orderNumber);
+}
+
+}  // namespace payorder

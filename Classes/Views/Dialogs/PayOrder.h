@@ -1,0 +1,21 @@
+// The order road of the shop and the gift pack: the pay service is asked for
+// an order number (a waiting box on the dialog meanwhile), and its reply
+// makes one pay call through the app's side with the product's name and
+// price. Payment results come back through the channel SDK.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CDialogFrame;
+
+namespace payorder {
+
+// False (nothing sent) when no user is logged on or there is no dialog.
+bool RequestOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex,
+                  const std::string& productName, float price);
+
+// The pay call of the app's side.
+void Pay(const std::string& productName, float price, const std::string& orderNumber);
+
+}  // namespace payorder
