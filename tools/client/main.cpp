@@ -21,6 +21,8 @@
 #include "Common/GlobalUnits.h"
 #include "Platform/AppEntry.h"
 #include "Platform/ScriptPlayer.h"
+#include "Views/Scenes/Gamescene/GameRoomScene.h"
+#include "Views/Scenes/Gamescene/TableLayer.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "engine/base/Ref.h"
 #include "engine/services/Files.h"
@@ -57,6 +59,48 @@ void RegisterLobbyActions() {
             return false;
         }
         lobby->onRequestGetPayGift();
+        return true;
+    });
+}
+
+CGameRoomScene* RunningRoom() {
+    return dynamic_cast<CGameRoomScene*>(ScriptPlayer::FindNode("CGameRoomScene"));
+}
+
+void RegisterRoomActions() {
+    // The first room of the lobby's list, as a tap on it enters it.
+    ScriptPlayer::RegisterAction("lobby-enter-room", [] {
+        CLobbyScene* lobby = RunningLobby();
+        if (lobby == nullptr) {
+            return false;
+        }
+        lobby->OnEnterRoom(0);
+        return true;
+    });
+    // A tap on the first free chair of the tables in sight.
+    ScriptPlayer::RegisterAction("room-sit-free-chair", [] {
+        CGameRoomScene* room = RunningRoom();
+        CTableLayer* tables = room != nullptr ? room->GetTableLayer() : nullptr;
+        if (tables == nullptr) {
+            return false;
+        }
+        for (uint16_t table = 0; table < tables->GetTableCount(); ++table) {
+            for (uint16_t chair = 0; chair < ROOM_CHAIR_COUNT; ++chair) {
+                if (tables->GetUserInfo(table, chair) == nullptr) {
+                    tables->onClickChair(table, chair);
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+    // The game's quit: stand up.
+    ScriptPlayer::RegisterAction("room-stand-up", [] {
+        CGameRoomScene* room = RunningRoom();
+        if (room == nullptr) {
+            return false;
+        }
+        room->CloseGameClient();
         return true;
     });
 }
@@ -112,6 +156,7 @@ int main(int argc, char** argv) {
     if (!client.script.empty()) {
         RegisterLobbyActions();
         RegisterChatActions();
+        RegisterRoomActions();
         std::ifstream in(client.script);
         if (!in) {
             std::fprintf(stderr, "cannot read the script %s\n", client.script.c_str());

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The demo: starts the loopback logon, tool and web servers on their fixed
+# The demo: starts the loopback logon, tool, web and room servers on their fixed
 # ports with one fresh data folder that they share, runs the client through
 # the demo script (splash, guest logon, lobby with the room list, a score
 # refresh and the daily gift over the tool channel, the return box back to
-# logon, a second logon with the adverts from the web services; one
-# screenshot per step in build/<x>/demo-shots/), then stops the servers.
+# logon, a second logon with the adverts from the web services, the first
+# room with its loading bar and the tables with seated bots, sitting down,
+# standing up and back to the lobby; one screenshot per step in
+# build/<x>/demo-shots/), then stops the servers.
 #
 #   tools/demo/run-demo.sh [BUILD_DIR] [--window]
 #
@@ -23,7 +25,7 @@ for arg in "$@"; do
     *) build="$arg" ;;
   esac
 done
-servers=(hall_logon_server hall_tool_server hall_web_server hall_message_server)
+servers=(hall_logon_server hall_tool_server hall_web_server hall_message_server hall_room_server)
 missing=0
 for program in tools/client/hall_client "${servers[@]/#/servers/}"; do
   [[ -x "$build/$program" ]] || missing=1
@@ -49,9 +51,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The fixed ports: logon 9055, tool 9052, web services 9080, lobby messages
-# 9053 (the client's
-# PayServiceURL and UserServiceURL default to http://127.0.0.1:9080).
+# The fixed ports: logon 9055, tool 9052, web services 9080 (the client's
+# PayServiceURL and UserServiceURL default to http://127.0.0.1:9080), lobby
+# messages 9053, the table room 9060 and the match room 9061 (the logon
+# server's list). NAME PORT [ARGS...] runs hall_<NAME up to a dash>_server.
 start_server() {
   local name="$1" port="$2"
   shift 2
@@ -61,7 +64,7 @@ start_server() {
     exit 1
   fi
   echo "demo: starting the $name server on 127.0.0.1:$port"
-  "$build/servers/hall_${name}_server" --port "$port" --data "$work/server" "$@" > "$work/$name.log" 2>&1 &
+  "$build/servers/hall_${name%%-*}_server" --port "$port" --data "$work/server" "$@" > "$work/$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   for _ in $(seq 1 50); do
@@ -82,6 +85,10 @@ start_server tool 9052
 start_server web 9080
 # The lobby-message (horn) server; its bot sends a system horn every 4 s.
 start_server message 9053 --system-horn 4
+# The rooms of the logon server's list: the table room (with bots at its
+# tables) and the match room.
+start_server room-table 9060 --type 2 --bots 8
+start_server room-match 9061 --type 256
 
 client=("$build/tools/client/hall_client" --size 960x640
   --resources "$build/resources" --writable "$work/client"

@@ -213,9 +213,11 @@ bool CGameRoomScene::buildLayout() {
     roomBack->setScale(t);
     addChild(roomBack, 0);
 
+    // A clear layer: its opacity must not reach the controls.
+    m_pControlsLayer->setCascadeOpacityEnabled(false);
     m_pControlsLayer->setPosition({0.f, 0.f});
     m_pControlsLayer->setVisible(false);
-    addChild(m_pControlsLayer, 1);
+    addChild(m_pControlsLayer, 1, TAG_CONTROLS_LAYER);
 
     back->setPosition({w / 2, h / 2});
     back->setScale(t);

@@ -43,6 +43,7 @@ public:
     // layer the table view.
     static constexpr int TAG_GAME_LAYER = 10;
     static constexpr int TAG_LOAD_LAYER = 11;
+    static constexpr int TAG_CONTROLS_LAYER = 12;
     static constexpr int TAG_TABLE_LAYER = 10;
     static constexpr int TAG_NOTICE = 100;
     static constexpr int TAG_REWARD_TABLE = 101;
