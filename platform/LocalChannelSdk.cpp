@@ -71,6 +71,9 @@ public:
     std::string callStringFunction(const std::string& name) override {
         m_sdk->record("user.callStringFunction " + name);
         if (name == "getUserInfo") {
+            if (!m_sdk->config().userInfo.empty()) {
+                return m_sdk->config().userInfo;
+            }
             return "{\"uid\":\"" + m_sdk->config().userId + "\"}";
         }
         return {};
@@ -233,6 +236,7 @@ ChannelConfig ChannelConfig::fromFile(const std::string& path) {
     text("ChannelId", &config.channelId);
     text("CustomParam", &config.customParam);
     text("UserId", &config.userId);
+    text("UserInfo", &config.userInfo);
     flag("UserPlugin", &config.userPlugin);
     flag("AnalyticsPlugin", &config.analyticsPlugin);
     flag("PushPlugin", &config.pushPlugin);

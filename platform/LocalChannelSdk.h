@@ -33,10 +33,13 @@ struct ChannelConfig {
     // channel's server would (empty: not reported). The result reaches the
     // listener after the pay service has answered.
     std::string payNotifyUrl;
+    // The user plug-in's "getUserInfo" answer; empty answers {"uid": userId}.
+    std::string userInfo;
 
     // Reads a property-list dictionary (keys: ChannelId, CustomParam, UserId,
     // UserPlugin, AnalyticsPlugin, PushPlugin, SharePlugin, PaymentPlugins,
-    // SupportedFunctions, LoginResult, PayResult, PayNotifyURL). Missing keys keep their
+    // SupportedFunctions, LoginResult, PayResult, PayNotifyURL,
+    // UserInfo). Missing keys keep their
     // defaults; a missing file gives the defaults.
     static ChannelConfig fromFile(const std::string& path);
 };

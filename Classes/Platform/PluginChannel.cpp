@@ -182,6 +182,15 @@ void PluginChannel::login() {
     }
 }
 
+bool PluginChannel::getUserInfo(std::string* json) {
+    platform::UserPlugin* user = Sdk().getUserPlugin();
+    if (user == nullptr || json == nullptr) {
+        return false;
+    }
+    *json = user->callStringFunction("getUserInfo");
+    return true;
+}
+
 void PluginChannel::submitLoginGameRole() {
     if (getChannelId() != "000255" || g_GlobalUnits.m_dwUserID <= 0) {
         return;

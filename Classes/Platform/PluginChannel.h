@@ -80,6 +80,9 @@ public:
     void submitLoginGameRole();
     void login();
     void logout();
+    // The user plug-in's "getUserInfo" answer (JSON); false, with `json`
+    // untouched, when there is no user plug-in.
+    bool getUserInfo(std::string* json);
 
     void SetCurrentScene(CChannelLogonTarget* scene) { m_pCurrentScene = scene; }
     CChannelLogonTarget* GetCurrentScene() const { return m_pCurrentScene; }

@@ -28,12 +28,21 @@ struct VerbSpec {
 };
 constexpr VerbSpec kVerbs[] = {
     {"wait-scene", 1}, {"wait-node", 1},  {"tap-node", 1}, {"tap", 2},  {"key", 1},  {"type", 1},
-    {"wait", 1},       {"screenshot", 1}, {"log", 0},      {"quit", 0}, {"call", 1},
+    {"wait", 1},       {"screenshot", 1}, {"log", 0},      {"quit", 0}, {"call", 1}, {"handler", 2},
 };
 
 std::map<std::string, ScriptPlayer::Action>& Actions() {
     static std::map<std::string, ScriptPlayer::Action> actions;
     return actions;
+}
+
+std::map<std::string, ScriptPlayer::Handler>& Handlers() {
+    static std::map<std::string, ScriptPlayer::Handler> handlers;
+    return handlers;
+}
+
+std::string HandlerKey(const std::string& type, const std::string& name) {
+    return type + "::" + name;
 }
 
 bool ParseSeconds(const std::string& text, float* seconds) {
@@ -209,6 +218,14 @@ void ScriptPlayer::RegisterAction(const std::string& name, Action action) {
     }
 }
 
+void ScriptPlayer::RegisterHandler(const std::string& type, const std::string& name, Handler handler) {
+    if (handler) {
+        Handlers()[HandlerKey(type, name)] = std::move(handler);
+    } else {
+        Handlers().erase(HandlerKey(type, name));
+    }
+}
+
 void ScriptPlayer::say(const Step& step, const std::string& text) const {
     std::printf("script: step %zu (line %d): %s\n", m_index + 1, step.line, text.c_str());
     std::fflush(stdout);
@@ -323,6 +340,20 @@ bool ScriptPlayer::runStep(const Step& step, float) {
         const auto action = Actions().find(step.words[0]);
         if (action == Actions().end() || !action->second()) {
             say(step, "could not run " + step.words[0]);
+            finish(1);
+        }
+        return true;
+    }
+    if (verb == "handler") {
+        eng::Node* node = FindNode(step.words[0]);
+        if (node == nullptr) {
+            say(step, "no node " + step.words[0]);
+            finish(1);
+            return true;
+        }
+        const auto handler = Handlers().find(HandlerKey(eng::nodeTypeName(node), step.words[1]));
+        if (handler == Handlers().end() || !handler->second(*node)) {
+            say(step, "could not run " + step.words[1] + " on " + step.words[0]);
             finish(1);
         }
         return true;

@@ -13,6 +13,8 @@
 //   screenshot NAME             NAME.png in the screenshot folder
 //   log TEXT                    prints the text
 //   call NAME                   runs the action the program registered as NAME
+//   handler SELECTOR NAME       runs the operation NAME of the node (one the
+//                               program registered for the node's type)
 //   quit                        ends the run (also at the script's end)
 //
 // A SELECTOR is a node type name (looked for in the running scene, then under
@@ -63,6 +65,12 @@ public:
     // which fails the step. A null action removes the name.
     using Action = std::function<bool()>;
     static void RegisterAction(const std::string& name, Action action);
+
+    // An operation for "handler SELECTOR NAME" on a node of type `type`
+    // (as the node dump names it); false fails the step. A null handler
+    // removes it.
+    using Handler = std::function<bool(eng::Node& node)>;
+    static void RegisterHandler(const std::string& type, const std::string& name, Handler handler);
 
     void tick(float dt);
 

@@ -1,11 +1,13 @@
 #include "servers/logon/LogonServer.h"
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
 #include "Common/Convert.h"
 #include "GlobalDef/CMD_LogonServer.h"
 #include "GlobalDef/GlobalField.h"
+#include "Views/Scenes/Logonscene/LogonRules.h"
 
 namespace logonserver {
 
@@ -158,6 +160,13 @@ void LogonServer::onRegister(loopback::ConnectionId connection, const loopback::
     }
     const std::string name = FieldText(packet.data, kAccountsName, LOGON_ACCOUNTS_LEN);
     const std::string digest = FieldText(packet.data, kAccountsDigest, LOGON_PASSWORD_LEN);
+    // The same name rule as the client's, checked again here: a name that
+    // is not GB2312, not 4 to 16 letters, digits or ideographs, or a password
+    // that is not a digest is refused.
+    if (!logonrules::CheckAccountName(a2u(name.c_str())) || !AccountStore::IsDigest(digest)) {
+        sendFailure(connection, kTextAccountRefused);
+        return;
+    }
     if (!m_accounts.addAccountWithDigest(name, digest, name)) {
         sendFailure(connection, kTextAccountTaken);
         return;
@@ -180,11 +189,35 @@ void LogonServer::onQuickLogon(loopback::ConnectionId connection, const loopback
     sendLogon(connection, *guest);
 }
 
-void LogonServer::onChannelLogon(loopback::ConnectionId connection, const loopback::Packet&) {
-    if (closeEarly(connection)) {
+void LogonServer::onChannelLogon(loopback::ConnectionId connection, const loopback::Packet& packet) {
+    if (!takeRequest(connection, packet, sizeof(CMD_GP_RequestChannelLogon))) {
         return;
     }
-    sendFailure(connection, kTextChannelClosed);
+    const std::string channel =
+        FieldText(packet.data, offsetof(CMD_GP_RequestChannelLogon, szChannelID), LOGON_CHANNEL_ID_LEN);
+    const std::string user =
+        FieldText(packet.data, offsetof(CMD_GP_RequestChannelLogon, szChannelUserID), LOGON_CHANNEL_ID_LEN);
+    if (channel.empty() || user.empty()) {
+        sendFailure(connection, kTextChannelUnknown);
+        return;
+    }
+    // A channel player is kept like a guest under its channel and user id;
+    // a nickname the channel gives replaces the made-up one.
+    std::optional<Account> account = m_accounts.guestFor(kChannelKeyPrefix + channel + ":" + user);
+    const std::string nick =
+        FieldText(packet.data, offsetof(CMD_GP_RequestChannelLogon, szNickName), LOGON_NICKNAME_LEN);
+    if (account && !nick.empty() && account->nickName != nick) {
+        m_accounts.update(account->userId, [&nick](Account& a) {
+            a.nickName = nick;
+            return true;
+        });
+        account = m_accounts.findById(account->userId);
+    }
+    if (!account) {
+        sendFailure(connection, kTextBadRequest);
+        return;
+    }
+    sendLogon(connection, *account);
 }
 
 void LogonServer::onCheckAccounts(loopback::ConnectionId connection, const loopback::Packet& packet) {

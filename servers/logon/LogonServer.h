@@ -37,7 +37,11 @@ inline constexpr const char* kTextUnknownAccount = "帐号不存在，请先注�
 inline constexpr const char* kTextBadRequest = "登录数据有误!";
 inline constexpr const char* kTextAccountTaken = "帐号已被注册!";
 inline constexpr const char* kTextAccountFree = "帐号可以使用";
-inline constexpr const char* kTextChannelClosed = "暂不支持渠道登录!";
+inline constexpr const char* kTextChannelUnknown = "渠道帐号信息有误!";
+inline constexpr const char* kTextAccountRefused = "帐号为4~16个字母,数字或汉字组成!";
+// Where a channel player's account is kept: its device field holds
+// "channel:<channel id>:<channel user id>".
+inline constexpr const char* kChannelKeyPrefix = "channel:";
 
 // The rooms of the list, as the servers send them.
 struct RoomRecord {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Platform/ScriptPlayer.h"
+#include "engine/core/Layer.h"
+#include "engine/core/NodeDump.h"
+#include "engine/core/Scene.h"
 #include "engine/test/EngineHarness.h"
 
 namespace {
@@ -61,6 +64,45 @@ TEST_F(ScriptActions, ACallRunsItsActionAndAMissingOrRefusingOneFailsTheRun) {
     EXPECT_FALSE(ScriptPlayer::Parse("call\n", &steps, &error)) << "a call needs its name";
     ScriptPlayer::RegisterAction("count", nullptr);
     EXPECT_EQ(Play("call count\n"), 1) << "a removed action is gone";
+}
+
+TEST_F(ScriptActions, AHandlerStepRunsTheOperationRegisteredForTheNodesType) {
+    eng::Scene* scene = eng::Scene::create();
+    engine().runScene(scene);
+    eng::Layer* layer = eng::Layer::create();
+    scene->addChild(layer, 0, 7);
+    engine().stepFrames(1);
+    const std::string type = eng::nodeTypeName(layer);
+    int runs = 0;
+    eng::Node* seen = nullptr;
+    ScriptPlayer::RegisterHandler(type, "poke", [&](eng::Node& node) {
+        ++runs;
+        seen = &node;
+        return true;
+    });
+    ScriptPlayer::RegisterHandler(type, "refuse", [](eng::Node&) { return false; });
+    const struct {
+        std::string script;
+        int code;
+        int runs;
+    } cases[] = {
+        {"handler " + type + " poke\n", 0, 1},    {"handler " + eng::nodeTypeName(scene) + "/7 poke\n", 0, 1},
+        {"handler " + type + " unknown\n", 1, 0}, {"handler " + type + " refuse\n", 1, 0},
+        {"handler NoSuchNode poke\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        runs = 0;
+        EXPECT_EQ(Play(c.script), c.code);
+        EXPECT_EQ(runs, c.runs);
+    }
+    EXPECT_EQ(seen, layer);
+    std::vector<ScriptPlayer::Step> steps;
+    std::string error;
+    EXPECT_FALSE(ScriptPlayer::Parse("handler " + type + "\n", &steps, &error)) << "a handler needs its name";
+    ScriptPlayer::RegisterHandler(type, "poke", nullptr);
+    ScriptPlayer::RegisterHandler(type, "refuse", nullptr);
+    EXPECT_EQ(Play("handler " + type + " poke\n"), 1) << "a removed handler is gone";
 }
 
 }  // namespace

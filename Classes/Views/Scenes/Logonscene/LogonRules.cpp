@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include <rapidjson/document.h>
+
 #include "Common/Convert.h"
 #include "Common/GlobalUnits.h"
 #include "Common/MD5.h"
 #include "Common/UtilexTools.h"
 #include "GlobalDef/GlobalField.h"
+#include "Platform/PluginChannel.h"
 #include "engine/base/Log.h"
 #include "engine/services/Settings.h"
 
@@ -375,6 +378,137 @@ void SelectSavedAccount(eng::Settings& settings, int index) {
     }
     settings.setInt(KEY_USER_SHUNX, index);
     ENG_LOGI(kTag, "saved account %d chosen", index);
+}
+
+// ---- Registration --------------------------------------------------------
+
+bool CheckAccountName(std::string_view utf8) {
+    size_t chars = 0;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[at]);
+        if (c < 0x80) {
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if (!ok) {
+                return false;
+            }
+            ++at;
+        } else {
+            // Only three-byte characters can be ideographs of the block.
+            if ((c & 0xF0) != 0xE0 || at + 3 > utf8.size()) {
+                return false;
+            }
+            const auto c1 = static_cast<unsigned char>(utf8[at + 1]);
+            const auto c2 = static_cast<unsigned char>(utf8[at + 2]);
+            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) {
+                return false;
+            }
+            const unsigned code = ((c & 0x0Fu) << 12) | ((c1 & 0x3Fu) << 6) | (c2 & 0x3Fu);
+            if (code < 0x4E00 || code > 0x9FA5) {
+                return false;
+            }
+            at += 3;
+        }
+        ++chars;
+    }
+    return chars >= ACCOUNT_NAME_MIN_CHARS && chars <= ACCOUNT_NAME_MAX_CHARS;
+}
+
+namespace {
+bool AccountLengthPasses(const std::string& account) {
+    return account.size() >= REGISTER_ACCOUNT_MIN_BYTES && account.size() <= REGISTER_ACCOUNT_MAX_BYTES;
+}
+}  // namespace
+
+const char* RegisterRefusal(const std::string& account, const std::string& password,
+                            const std::string& confirm) {
+    if (account.empty() || password.empty() || confirm.empty()) {
+        return TEXT_REGISTER_EMPTY;
+    }
+    if (!AccountLengthPasses(account)) {
+        return TEXT_REGISTER_ACCOUNT_LENGTH;
+    }
+    if (password.size() < REGISTER_PASSWORD_MIN_BYTES || password.size() > REGISTER_PASSWORD_MAX_BYTES) {
+        return TEXT_REGISTER_PASSWORD_LENGTH;
+    }
+    if (confirm != password) {
+        return TEXT_REGISTER_CONFIRM;
+    }
+    if (!CheckAccountName(account)) {
+        return TEXT_REGISTER_ACCOUNT_PATTERN;
+    }
+    if (!CUtilexTools::CheckPassWord(password)) {
+        return TEXT_REGISTER_PASSWORD_PATTERN;
+    }
+    return nullptr;
+}
+
+const char* CheckNameRefusal(const std::string& account) {
+    if (account.empty()) {
+        return TEXT_CHECK_NAME_EMPTY;
+    }
+    return AccountLengthPasses(account) ? nullptr : TEXT_REGISTER_ACCOUNT_LENGTH;
+}
+
+// ---- Channel logon and version check ---------------------------------------
+
+bool ChannelLogonAllowed(const std::string& customParam) {
+    return customParam != CHANNEL_PARAM_OWN && customParam != CHANNEL_PARAM_PAY;
+}
+
+namespace {
+// At most `maxBytes` bytes of a UTF-8 text, never ending inside a character.
+std::string CutWhole(const char* text, size_t length, size_t maxBytes) {
+    size_t at = 0;
+    while (at < length) {
+        const size_t n = CharLength(reinterpret_cast<const unsigned char*>(text + at), length - at, false);
+        if (at + n > maxBytes || at + n > length) {
+            break;
+        }
+        at += n;
+    }
+    return std::string(text, at);
+}
+}  // namespace
+
+WeChatInfo ParseWeChatInfo(std::string_view json) {
+    WeChatInfo info;
+    rapidjson::Document doc;
+    doc.Parse(json.data(), json.size());
+    if (doc.HasParseError()) {
+        return info;
+    }
+    info.result = WeChatInfo::Result::NoResult;
+    if (!doc.IsObject() || !doc.HasMember("result") || !doc["result"].IsInt()) {
+        return info;
+    }
+    if (doc["result"].GetInt() != 0) {
+        info.result = WeChatInfo::Result::Failed;
+        return info;
+    }
+    info.result = WeChatInfo::Result::Ok;
+    if (doc.HasMember("nickname") && doc["nickname"].IsString()) {
+        info.nickName = CutWhole(doc["nickname"].GetString(), doc["nickname"].GetStringLength(),
+                                 static_cast<size_t>(LOGON_NICKNAME_LEN) - 1);
+    }
+    if (doc.HasMember("avatarUrl") && doc["avatarUrl"].IsString()) {
+        info.faceURL = CutWhole(doc["avatarUrl"].GetString(), doc["avatarUrl"].GetStringLength(),
+                                static_cast<size_t>(LOGON_FACE_URL_LEN) - 1);
+    }
+    return info;
+}
+
+bool VersionNeedsUpdate(std::string_view body) {
+    rapidjson::Document doc;
+    doc.Parse(body.data(), body.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("ResultCode") ||
+        !doc["ResultCode"].IsInt() || doc["ResultCode"].GetInt() != 0 || !doc.HasMember("Result") ||
+        !doc["Result"].IsObject()) {
+        return false;
+    }
+    const rapidjson::Value& result = doc["Result"];
+    return result.HasMember("MaxVersion") && result["MaxVersion"].IsInt() &&
+           result["MaxVersion"].GetInt() > CLIENT_KIND_VERSION;
 }
 
 }  // namespace logonrules

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "GlobalDef/CMD_LogonServer.h"
 
@@ -92,5 +93,60 @@ void StoreLogonAccount(eng::Settings& settings, const char* accountUtf8, const c
 // Choosing saved entry i (1-based): "UserName0", "UserCode0" (when
 // remembering) and "UserShunx".
 void SelectSavedAccount(eng::Settings& settings, int index);
+
+// ---- Registration --------------------------------------------------------
+inline constexpr const char* TEXT_REGISTER_EMPTY = "请输入注册帐号,密码及确认密码!";
+inline constexpr const char* TEXT_REGISTER_ACCOUNT_LENGTH = "注册帐号长度限制4~16个字符!";
+inline constexpr const char* TEXT_REGISTER_PASSWORD_LENGTH = "密码长度限制6~16个字符!";
+inline constexpr const char* TEXT_REGISTER_CONFIRM = "输入的确认密码与密码不相同!";
+inline constexpr const char* TEXT_REGISTER_ACCOUNT_PATTERN = "帐号为4~16个字母,数字或汉字组成，请重新输入!";
+inline constexpr const char* TEXT_REGISTER_PASSWORD_PATTERN = "密码为6~32个字母或数字组成，请重新输入!";
+inline constexpr const char* TEXT_CHECK_NAME_EMPTY = "请输入注册帐号!";
+inline constexpr size_t REGISTER_ACCOUNT_MIN_BYTES = 4;
+inline constexpr size_t REGISTER_ACCOUNT_MAX_BYTES = 16;
+inline constexpr size_t REGISTER_PASSWORD_MIN_BYTES = 6;
+inline constexpr size_t REGISTER_PASSWORD_MAX_BYTES = 16;
+inline constexpr size_t ACCOUNT_NAME_MIN_CHARS = 4;
+inline constexpr size_t ACCOUNT_NAME_MAX_CHARS = 16;
+
+// An account name: the whole text is 4 to 16 characters (counted as
+// characters, not bytes), each a letter, a digit or an ideograph of the CJK
+// block (U+4E00 to U+9FA5). Invalid UTF-8 fails.
+bool CheckAccountName(std::string_view utf8);
+// The registration's checks in their order: the toast of the first that
+// fails, or null when the account may be registered.
+const char* RegisterRefusal(const std::string& account, const std::string& password,
+                            const std::string& confirm);
+// The name check's: the toast, or null when the name may be sent.
+const char* CheckNameRefusal(const std::string& account);
+
+// ---- Channel logon and version check ---------------------------------------
+inline constexpr const char* TEXT_WECHAT_INFO_FAILED = "微信信息获取失败!";
+inline constexpr const char* TEXT_NEW_VERSION = "有新的版本需要更新,请前往更新!";
+inline constexpr const char* HTTP_TAG_CLIENT_VERSION = "POST ClientVersion";
+inline constexpr const char* PATH_CLIENT_VERSION = "/Server/GetGameKindVersion";
+inline constexpr const char* PATH_DOWNLOAD_PAGE = "/dmoc.html";
+inline constexpr int CLIENT_KIND_ID = 100;
+// The client's own version of the game kind: a newer one on the service
+// offers the download page.
+inline constexpr int CLIENT_KIND_VERSION = 5;
+
+// The channel's own user plug-in logs on (and off) except for the system's
+// own channel and the pay channel.
+bool ChannelLogonAllowed(const std::string& customParam);
+
+// The user plug-in's "getUserInfo" answer of a WeChat logon.
+struct WeChatInfo {
+    enum class Result { ParseError, NoResult, Failed, Ok };
+    Result result = Result::ParseError;
+    std::string nickName;  // UTF-8, at most 31 bytes, whole characters
+    std::string faceURL;   // at most 255 bytes
+};
+WeChatInfo ParseWeChatInfo(std::string_view json);
+
+// The version reply: true when it is an object with an integer "ResultCode"
+// of 0 and an object "Result" whose integer "MaxVersion" is above the
+// client's version.
+bool VersionNeedsUpdate(std::string_view body);
 
 }  // namespace logonrules

@@ -11,9 +11,12 @@
 #include "Platform/GameSoundManager.h"
 #include "Platform/KeyMap.h"
 #include "Platform/PluginChannel.h"
+#include "Platform/WebView.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
+#include "Views/Scenes/Lobbyscene/LobbyWeb.h"
 #include "Views/Scenes/Logonscene/LogonLayer.h"
 #include "Views/Scenes/Logonscene/LogonRules.h"
+#include "Views/Scenes/Logonscene/RegisterLayer.h"
 #include "Widgets/CustomActions.h"
 #include "Widgets/ModalDialogLayer.h"
 #include "Widgets/NoticeLayer.h"
@@ -283,8 +286,12 @@ void LogonScene::onEnterTransitionDidFinish() {
 }
 
 void LogonScene::onExit() {
-    // Off the stage the scene takes no more replies.
+    // Off the stage the scene takes no more replies, neither from its socket
+    // nor from the channel's logon.
     DestroyLogonSocket();
+    if (PluginChannel* channel = PluginChannel::getInstance(); channel->GetCurrentScene() == this) {
+        channel->SetCurrentScene(nullptr);
+    }
     CTVFocusTool::GetTVFocusTool()->removeNodeListener(this);
     eng::Layer::onExit();
     eng::AnimationCache::getInstance().purge();
@@ -640,6 +647,150 @@ void LogonScene::OnLogonFinish() {
     }
     if (eng::Scene* lobby = CLobbyScene::scene(info)) {
         eng::Director::shared().replaceScene(lobby);
+    }
+}
+
+// ---- Registration ---------------------------------------------------------------
+
+void LogonScene::onClickRegister() {
+    if (getChildByTag(TAG_REGISTER_LAYER) != nullptr) {
+        return;
+    }
+    if (CRegisterLayer* dialog = CRegisterLayer::create()) {
+        addChild(dialog, 2, TAG_REGISTER_LAYER);
+    }
+}
+
+// ---- Channel logon --------------------------------------------------------------
+
+void LogonScene::onClickWXLogon() {
+    g_GlobalUnits.m_bWeChatLogon = 1;
+    onConnectChannel(true);
+}
+
+void LogonScene::onConnectChannel(bool login) {
+    PluginChannel* channel = PluginChannel::getInstance();
+    channel->SetCurrentScene(this);
+    ClearNoticeLayer();
+    if (!logonrules::ChannelLogonAllowed(channel->getCustomParam())) {
+        return;
+    }
+    if (login) {
+        channel->login();
+    } else {
+        channel->logout();
+    }
+}
+
+void LogonScene::onRequestChannelLogon(bool ok) {
+    ClearNoticeLayer();
+    PluginChannel* channel = PluginChannel::getInstance();
+    if (!ok || !logonrules::ChannelLogonAllowed(channel->getCustomParam())) {
+        return;
+    }
+    tagClientSerial serial{};
+    g_GlobalUnits.GetClientSerial(serial);
+    logonrules::CopyBounded(m_szLogonPassword, sizeof(m_szLogonPassword), serial.szSerial, false);
+    std::memset(m_szLogonNickName, 0, sizeof(m_szLogonNickName));
+    std::memset(m_szLogonFaceURL, 0, sizeof(m_szLogonFaceURL));
+    m_bPasswordIsDigest = false;
+    if (g_GlobalUnits.m_bWeChatLogon != 0) {
+        std::string json;
+        if (!channel->getUserInfo(&json)) {
+            return;  // no user plug-in
+        }
+        // The profile may hold personal data: only its size is logged.
+        ENG_LOGI(kTag, "微信帐号信息: %zu bytes", json.size());
+        const logonrules::WeChatInfo info = logonrules::ParseWeChatInfo(json);
+        switch (info.result) {
+            case logonrules::WeChatInfo::Result::ParseError:
+                ENG_LOGW(kTag, "GetParseError %s\n", "getUserInfo");
+                return;
+            case logonrules::WeChatInfo::Result::NoResult:
+                return;
+            case logonrules::WeChatInfo::Result::Failed:
+                ShowNotice(NOTICE_TOAST, logonrules::TEXT_WECHAT_INFO_FAILED);
+                return;
+            case logonrules::WeChatInfo::Result::Ok:
+                ENG_LOGI(kTag, "微信昵称 %s\n", info.nickName.c_str());
+                ENG_LOGI(kTag, "微信头像 %s\n", info.faceURL.c_str());
+                logonrules::CopyBounded(m_szLogonNickName, sizeof(m_szLogonNickName), info.nickName.c_str(),
+                                        false);
+                logonrules::CopyBounded(m_szLogonFaceURL, sizeof(m_szLogonFaceURL), info.faceURL.c_str(),
+                                        false);
+                break;
+        }
+    }
+    m_LogonType = LOGON_TYPE_CHANNEL;
+    m_bSaveAccount = false;
+    ConnectLogonServer();
+}
+
+void LogonScene::onAndroidSdkLogon(const char* id) {
+    if (id == nullptr) {
+        return;
+    }
+    logonrules::CopyBounded(m_szLogonPassword, sizeof(m_szLogonPassword), id, false);
+    m_bPasswordIsDigest = false;
+    m_LogonType = LOGON_TYPE_QUICK;
+    m_bSaveAccount = false;
+    ConnectLogonServer();
+}
+
+void LogonScene::LogonSelector(eng::Node*, const eng::ValueMap* data) {
+    if (data == nullptr) {
+        return;
+    }
+    const auto id = data->find("id");
+    if (id != data->end() && id->second.type() == eng::Value::Type::String) {
+        onAndroidSdkLogon(id->second.asString().c_str());
+    }
+}
+
+// ---- Version check --------------------------------------------------------------
+
+void LogonScene::onHttpRequestClientUpdate() {
+    char body[32];
+    std::snprintf(body, sizeof(body), "kindid=%d", logonrules::CLIENT_KIND_ID);
+    lobbyweb::Send(this, lobbyweb::UserServiceUrl() + logonrules::PATH_CLIENT_VERSION,
+                   logonrules::HTTP_TAG_CLIENT_VERSION, body,
+                   &LogonScene::onHttpRequestCompletedClientVersion);
+}
+
+void LogonScene::onHttpRequestCompletedClientVersion(eng::HttpClient*, eng::HttpResponse* response) {
+    if (!lobbyweb::LogReply(response)) {
+        return;
+    }
+    const std::string_view body(response->getResponseData(), response->getResponseDataSize());
+    if (logonrules::VersionNeedsUpdate(body)) {
+        ShowMessageBoxUpdate(logonrules::TEXT_NEW_VERSION);
+    }
+}
+
+void LogonScene::ShowMessageBoxUpdate(const char* text) {
+    if (getChildByTag(TAG_UPDATE_BOX) != nullptr) {
+        return;
+    }
+    ModalDialogLayer* box = ModalDialogLayer::create(kExitBoxPicture);
+    if (box == nullptr) {
+        return;
+    }
+    box->setContentText(text, kExitTextSize, kExitTextPadding, kExitTextPaddingTop);
+    box->setCallbackFunc(this, MODAL_CALLBACK(LogonScene::ModalDialogbuttonCallbackUpdate));
+    box->setAutoClose(false);
+    box->addButton(uikit::kOkButtonPicture, uikit::kOkButtonPicture, "", uikit::kModalOkTag);
+    box->addButton(uikit::kCloseButtonPicture, uikit::kCloseButtonPicture, "", uikit::kModalCloseTag);
+    addChild(box, 100, TAG_UPDATE_BOX);
+}
+
+void LogonScene::ModalDialogbuttonCallbackUpdate(eng::Node*) {
+    const std::string site = eng::Settings::shared().getString(MOBILE_SITE_URL_SETTING);
+    if (site.empty()) {
+        ENG_LOGW(kTag, "no mobile site address set: the download page cannot open");
+        return;
+    }
+    if (CWebView* view = CWebView::create()) {
+        view->opendURL(site + logonrules::PATH_DOWNLOAD_PAGE);
     }
 }
 

@@ -9,11 +9,18 @@
 
 #include "GlobalDef/CMD_LogonServer.h"
 #include "Network/TcpSocket.h"
+#include "Platform/PluginChannel.h"
 #include "Widgets/UiKitDefs.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
+#include "engine/services/Value.h"
 
 class CTVFocusItem;
+namespace eng {
+class HttpClient;
+class HttpResponse;
+class Node;
+}  // namespace eng
 
 // The request the next successful connect sends.
 enum Logon_Type {
@@ -25,7 +32,7 @@ enum Logon_Type {
     LOGON_TYPE_CHANNEL = 5,
 };
 
-class LogonScene : public eng::Layer, public CTcpSocketDelegate {
+class LogonScene : public eng::Layer, public CTcpSocketDelegate, public CChannelLogonTarget {
 public:
     // Children.
     static constexpr int TAG_NOTICE_LAYER = uikit::kNoticeTag;
@@ -36,6 +43,8 @@ public:
     static constexpr int TAG_RETURN = 22;  // the return button, a child of the scene
     static constexpr int TAG_LOGON_LAYER = 23;
     static constexpr int TAG_MENU = 24;
+    static constexpr int TAG_REGISTER_LAYER = 25;
+    static constexpr int TAG_UPDATE_BOX = 12;
 
     static eng::Scene* scene();
     static LogonScene* create();
@@ -55,6 +64,24 @@ public:
     void onRequestCheckAccounts(const char* account);
     void onRequestLogon(Logon_Type type);
     void onClickReturnbt();
+    // The registration dialog (no control opens it).
+    void onClickRegister();
+
+    // The channel's own logon (no control starts it): the WeChat variant
+    // first takes the player's nickname and avatar from the user plug-in.
+    void onClickWXLogon();
+    void onConnectChannel(bool login);
+    void onRequestChannelLogon(bool ok) override;
+    void onAndroidSdkLogon(const char* id);
+    // With a dictionary: `onAndroidSdkLogon` with its "id".
+    void LogonSelector(eng::Node* node, const eng::ValueMap* data);
+
+    // The client-version check over the user service.
+    void onHttpRequestClientUpdate();
+    void onHttpRequestCompletedClientVersion(eng::HttpClient* client, eng::HttpResponse* response);
+    void ShowMessageBoxUpdate(const char* text);
+    void ModalDialogbuttonCallbackUpdate(eng::Node* button);
+    void onDestroyWnd() override;
 
     // CTcpSocketDelegate
     void OnSocketConnectState(CSocketStatus status) override;
@@ -86,7 +113,6 @@ private:
     void ShowNotice(int status, const char* text);
     // The exit box's buttons: tag 0 confirms, tag 1 only closes the box.
     void ModalDialogbuttonCallback(eng::Node* button);
-    void onDestroyWnd();
     void onQuiteGameDelay(float dt);
     void onClearCheckLaye(float dt);
     void onQuickLogonItem(eng::Ref* sender);
