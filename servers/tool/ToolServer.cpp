@@ -3,6 +3,7 @@
 #include <any>
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -135,6 +136,101 @@ constexpr int32_t kWheelPrizeScore = 100;
 
 ToolServer::ToolServer(AccountStore& store) : m_store(store) {
     installHandlers();
+}
+
+std::vector<ToolServer::Mail> ToolServer::mailOf(uint32_t userId) {
+    std::lock_guard<std::mutex> lock(m_mailMutex);
+    auto it = m_mail.find(userId);
+    if (it == m_mail.end()) {
+        it = m_mail
+                 .emplace(
+                     userId,
+                     std::vector<Mail>{
+                         {1, false, "欢迎", "欢迎来到游戏大厅!", {2015, 3, 6, 7, 9, 5, 0, 0}},
+                         {2,
+                          false,
+                          "活动通知",
+                          "周末登录即送金币,祝您游戏愉快!",
+                          {2015, 3, 0, 8, 10, 30, 15, 0}},
+                         {3, true, "系统维护", "每周二早上六点系统维护一小时.", {2015, 2, 2, 24, 6, 0, 0, 0}},
+                     })
+                 .first;
+    }
+    return it->second;
+}
+
+bool ToolServer::setMailState(uint32_t userId, uint32_t msgId, uint32_t state) {
+    mailOf(userId);
+    std::lock_guard<std::mutex> lock(m_mailMutex);
+    std::vector<Mail>& mail = m_mail[userId];
+    for (auto it = mail.begin(); it != mail.end(); ++it) {
+        if (it->id != msgId) {
+            continue;
+        }
+        if (state == 0) {
+            it->read = true;
+            return true;
+        }
+        if (state == 1) {
+            mail.erase(it);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+std::string ToolServer::feedbackPath() const {
+    const std::string store = m_store.filePath();
+    const size_t slash = store.rfind('/');
+    return store.empty() || slash == std::string::npos ? std::string()
+                                                       : store.substr(0, slash + 1) + kFeedbackFileName;
+}
+
+bool ToolServer::keepFeedback(uint32_t userId, const std::string& textGb) {
+    const std::string path = feedbackPath();
+    std::lock_guard<std::mutex> lock(m_mailMutex);
+    if (path.empty()) {
+        m_feedback.emplace_back(userId, textGb);
+        return true;
+    }
+    std::ofstream out(path, std::ios::app);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char ch : textGb) {
+        hex += kHex[ch >> 4];
+        hex += kHex[ch & 0x0F];
+    }
+    out << userId << ' ' << hex << '\n';
+    return static_cast<bool>(out);
+}
+
+std::vector<std::string> ToolServer::feedbackOf(uint32_t userId) const {
+    std::vector<std::string> texts;
+    const std::string path = feedbackPath();
+    std::lock_guard<std::mutex> lock(m_mailMutex);
+    if (path.empty()) {
+        for (const auto& [user, text] : m_feedback) {
+            if (user == userId) {
+                texts.push_back(text);
+            }
+        }
+        return texts;
+    }
+    std::ifstream in(path);
+    uint32_t user = 0;
+    std::string hex;
+    while (in >> user >> hex) {
+        if (user != userId || hex.size() % 2 != 0) {
+            continue;
+        }
+        std::string text;
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        }
+        texts.push_back(text);
+    }
+    return texts;
 }
 
 void ToolServer::installHandlers() {
@@ -308,15 +404,20 @@ void ToolServer::installHandlers() {
         reply(s, c, TOOL_MONTH_SIGN_RESULT, std::vector<uint8_t>(TOOL_MONTH_SIGN_RESULT_SIZE, 0));
     });
 
-    server.on(TOOL_MAIN_SERVICE, TOOL_MSG_LIST, [&store](Server& s, ConnectionId c, const Packet& p) {
+    server.on(TOOL_MAIN_SERVICE, TOOL_MSG_LIST, [this, &store](Server& s, ConnectionId c, const Packet& p) {
         CMD_GT_RequestMsgList request{};
         if (readRequest(p, request) && store.findById(request.dwUserID)) {
-            auto row = zeroed<CMD_GP_RequestCouldMsgResult>();
-            row.dwMsgID = 1;
-            row.dwMsgCount = 1;
-            putText(row.szTitle, sizeof(row.szTitle), "欢迎");
-            putText(row.szContent, sizeof(row.szContent), "欢迎来到游戏大厅!");
-            reply(s, c, TOOL_MSG_LIST_RESULT, bytesOf(row));
+            const std::vector<Mail> mail = mailOf(request.dwUserID);
+            for (const Mail& m : mail) {
+                auto row = zeroed<CMD_GP_RequestCouldMsgResult>();
+                row.dwMsgID = m.id;
+                row.dwMsgCount = static_cast<uint32_t>(mail.size());
+                putText(row.szTitle, sizeof(row.szTitle), m.titleUtf8);
+                putText(row.szContent, sizeof(row.szContent), m.textUtf8);
+                row.dwReadFlag = m.read ? 1 : 0;
+                std::memcpy(row.wTime, m.time, sizeof(row.wTime));
+                reply(s, c, TOOL_MSG_LIST_RESULT, bytesOf(row));
+            }
         }
         auto end = zeroed<CMD_GP_RequestCouldMsgResult>();
         end.cbEndFlag = 1;
@@ -324,7 +425,14 @@ void ToolServer::installHandlers() {
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_SET_MSG_STATE,
-              [](Server& s, ConnectionId c, const Packet&) { reply(s, c, TOOL_SET_MSG_STATE_RESULT, {}); });
+              [this, &store](Server& s, ConnectionId c, const Packet& p) {
+                  CMD_GT_RequestSetMsgState request{};
+                  // Only the user's own mail changes.
+                  if (readRequest(p, request) && store.findById(request.dwUserID)) {
+                      setMailState(request.dwUserID, request.dwMsgID, request.dwState);
+                  }
+                  reply(s, c, TOOL_SET_MSG_STATE_RESULT, {});
+              });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_MODIFY_USER_INFO, [&store](Server& s, ConnectionId c, const Packet& p) {
         CMD_GT_RequestModifyUserInfo request{};
@@ -377,8 +485,19 @@ void ToolServer::installHandlers() {
         replyWithText(s, c, TOOL_MODIFY_USER_INFO_RESULT, r, text);
     });
 
-    server.on(TOOL_MAIN_SERVICE, TOOL_FEEDBACK,
-              [](Server& s, ConnectionId c, const Packet&) { reply(s, c, TOOL_FEEDBACK_RESULT, {}); });
+    server.on(TOOL_MAIN_SERVICE, TOOL_FEEDBACK, [this, &store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestFeedBack request{};
+        if (!readRequest(p, request) || !store.findById(request.dwUserID)) {
+            s.close(c);  // no thanks for a request of nobody
+            return;
+        }
+        const std::string text = fieldText(request.szText, sizeof(request.szText));
+        if (text.empty() || !keepFeedback(request.dwUserID, text)) {
+            s.close(c);
+            return;
+        }
+        reply(s, c, TOOL_FEEDBACK_RESULT, {});
+    });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_PAY_TYPE_LIST, [](Server& s, ConnectionId c, const Packet&) {
         replyList<CMD_GP_ReqeustPayTypeResult>(s, c, TOOL_PAY_TYPE_LIST_RESULT, kPayTypes,

@@ -6,7 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "servers/base/LoopbackServer.h"
 #include "servers/common/AccountStore.h"
@@ -31,11 +36,36 @@ public:
     // Score the daily gift gives.
     static constexpr int32_t kDailyGiftScore = 10000;
 
+    // The file in the store's folder where feedback is kept, one line each:
+    // the user id and the text (GB2312, as hex); empty for a store in memory.
+    static constexpr const char* kFeedbackFileName = "hall-feedback.txt";
+    std::string feedbackPath() const;
+    // Feedback kept so far (GB2312 texts), oldest first.
+    std::vector<std::string> feedbackOf(uint32_t userId) const;
+
+    // A message of the mail the server keeps for each user.
+    struct Mail {
+        uint32_t id;
+        bool read;
+        const char* titleUtf8;
+        const char* textUtf8;
+        uint16_t time[8];
+    };
+    // The user's mail (every user starts with the same three messages).
+    std::vector<Mail> mailOf(uint32_t userId);
+
 private:
     void installHandlers();
+    // Marks a message read (state 0) or deletes it (1); false for an unknown
+    // message or state.
+    bool setMailState(uint32_t userId, uint32_t msgId, uint32_t state);
+    bool keepFeedback(uint32_t userId, const std::string& textGb);
 
     AccountStore& m_store;
     Server m_server;
+    mutable std::mutex m_mailMutex;
+    std::map<uint32_t, std::vector<Mail>> m_mail;
+    std::vector<std::pair<uint32_t, std::string>> m_feedback;  // a store in memory
 };
 
 }  // namespace loopback

@@ -3,8 +3,10 @@
 #include "Views/Dialogs/AdvertLayer.h"
 #include "Views/Dialogs/BankLayer.h"
 #include "Views/Dialogs/ChoiceRecharge.h"
+#include "Views/Dialogs/CloudInfo.h"
 #include "Views/Dialogs/ExchangeLayer.h"
 #include "Views/Dialogs/PayGiftLayer.h"
+#include "Views/Dialogs/ServiceDialogs.h"
 #include "Views/Dialogs/SettingLayer.h"
 #include "Views/Dialogs/ShopLayer.h"
 #include "Views/Scenes/Gamescene/GameRoomScene.h"
@@ -20,4 +22,7 @@ void RegisterLobbyDialogs() {
     CGameADLayer::Register();
     CSettingLayer::Register();
     ChoiceRecharge::Register();
+    CloudInfo::Register();
+    IOSGameHaoPinLayer::Register();
+    fanKui::Register();
 }

@@ -617,7 +617,13 @@ void CLobbyScene::onClickErweima() {
 }
 
 void CLobbyScene::onClickbtGonggao() {
-    OpenService(LobbyService::MessageBox);
+    if (!m_bMessageBoxReady) {
+        return;
+    }
+    m_bMessageBoxReady = false;
+    if (!OpenService(LobbyService::MessageBox)) {
+        m_bMessageBoxReady = true;
+    }
 }
 
 void CLobbyScene::onMenuQuickStart(eng::Ref*) {

@@ -127,7 +127,11 @@ public:
     void onClickbtShare();
     void onClickHaoPin();
     void onClickErweima();
+    // Opens the message box while the message-box flag is set, clearing it;
+    // the box sets it again when it closes.
     void onClickbtGonggao();
+    void SetMessageBoxReady(bool ready) { m_bMessageBoxReady = ready; }
+    bool isMessageBoxReady() const { return m_bMessageBoxReady; }
     void onClickbtletou() {}
     void onClickbtTurnTable() {}
     void onClickbtRank() {}
@@ -247,6 +251,7 @@ private:
     int m_nFocusRoomItem = -1;
     RoomListView* m_pRoomListView = nullptr;
     bool m_bListening = false;
+    bool m_bMessageBoxReady = true;
 
     static unsigned short s_toolServerPort;
 };
