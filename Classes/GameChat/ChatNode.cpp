@@ -296,12 +296,13 @@ void ChatNode::voiceSendButtonCallBack(eng::Ref*, eng::ui::TouchEventType type) 
                 m_pRecordSign->removeFromParentAndCleanup(false);
             }
             setRecordSignStat(true);
+            m_bVoiceChecked = false;
             m_pTouchGroup->addChild(m_pRecordSign, 10);
             m_fRemaining = chatrules::kRecordSeconds;
             schedule(ENG_SCHEDULE(ChatNode::recordingTimeUpdate));
             break;
         case eng::ui::TouchEventType::Ended:
-            if (m_pRecordSign->getParent() != nullptr && !m_bCheckingVoice) {
+            if (m_pRecordSign->getParent() != nullptr && !m_bVoiceChecked) {
                 onHttpCheckSendVoiceRight();
             }
             break;
@@ -319,7 +320,7 @@ void ChatNode::recordingTimeUpdate(float dt) {
     m_fRemaining -= dt;
     if (m_fRemaining <= 0.000001f) {
         unschedule(ENG_SCHEDULE(ChatNode::recordingTimeUpdate));
-        if (!m_bCheckingVoice) {
+        if (!m_bVoiceChecked) {
             onHttpCheckSendVoiceRight();
         }
     }
@@ -364,6 +365,7 @@ void ChatNode::onHttpCheckSendVoiceRight() {
         // One check per recording: the count-down stops and later triggers
         // wait for the answer.
         m_bCheckingVoice = true;
+        m_bVoiceChecked = true;
         unschedule(ENG_SCHEDULE(ChatNode::recordingTimeUpdate));
         postCheckRight(&ChatNode::onHttpRequestCompletedCheckVoiceRight);
         return;

@@ -93,6 +93,9 @@ private:
     bool m_bSendRecording = false;
     // A voice right check is open: the recording's end waits for it.
     bool m_bCheckingVoice = false;
+    // This recording has had its check: the release or the end of the
+    // count-down after it asks no more.
+    bool m_bVoiceChecked = false;
     eng::EditBox* m_pEditBox = nullptr;
     eng::ui::Button* m_pTalkButton = nullptr;
     eng::ui::TouchGroup* m_pTouchGroup = nullptr;

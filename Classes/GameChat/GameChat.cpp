@@ -8,6 +8,7 @@
 #include "GameChat/ChatBox.h"
 #include "GameChat/ChatDefs.h"
 #include "GameChat/LobbyMsgDlg.h"
+#include "Views/Scenes/Gamescene/RoomChartLayer.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Widgets/NoticeLayer.h"
 #include "engine/base/Log.h"
@@ -256,4 +257,5 @@ void RegisterChatServices() {
     CLobbyScene::RegisterService(LobbyService::Horn, &OpenHorn);
     CLobbyScene::RegisterService(LobbyService::ChatHost, &OpenChatHost);
     CLobbyScene::RegisterService(LobbyService::HornLink, &OpenHornLink);
+    RegisterRoomChart();
 }

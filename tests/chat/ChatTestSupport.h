@@ -18,6 +18,7 @@
 #include "GameChat/MsgPopup.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Animation.h"
 #include "engine/test/EngineHarness.h"
 #include "platform/FakeVoiceKit.h"
 
@@ -57,6 +58,7 @@ protected:
             MsgPopup::pMsgPopup->release();
             MsgPopup::pMsgPopup = nullptr;
         }
+        eng::AnimationCache::getInstance().removeAnimation("recordingaction");
         platform::setVoiceKit(nullptr);
         g_GlobalUnits.OnReleaseLobbyMsgList();
         g_GlobalUnits.m_dwUserID = 0;
