@@ -1,6 +1,9 @@
-// Arbitrary tool-server replies through the lobby's reply handling. The first
-// two input bytes pick the sub command (low byte first), the rest is the
-// payload; the host checks that the handling never asks for anything odd.
+// Arbitrary tool-server replies through the lobby's reply handling, as one
+// connection would bring them: the input is a run of replies, each two bytes
+// of sub command and two of payload length (low bytes first) and then the
+// payload; a last reply shorter than its length takes what is left. Every
+// input starts from the same client state, so a finding replays on its own;
+// the host checks that the handling never asks for anything odd.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +60,31 @@ private:
     Dialog m_dialog;
 };
 
+void HandleOne(Host& host, uint16_t sub, const uint8_t* data, size_t size) {
+    // The payload in a buffer of its own size, so a read past it is caught.
+    uint8_t* copy = size > 0 ? static_cast<uint8_t*>(std::malloc(size)) : nullptr;
+    if (copy != nullptr) {
+        std::memcpy(copy, data, size);
+    }
+    HandleToolReply(host, TOOL_MAIN_SERVICE, sub, copy, size);
+    std::free(copy);
+}
+
+// The state a logged-on lobby starts from.
+void StartState() {
+    g_GlobalUnits.m_dwUserID = 1001;
+    g_GlobalUnits.m_lScore = 100000;
+    g_GlobalUnits.m_lBankScore = 0;
+    g_GlobalUnits.m_lTickets = 100;
+    g_GlobalUnits.m_nPayGiftCount = 1;
+    g_GlobalUnits.m_bPayGiftTaken = 0;
+    g_GlobalUnits.m_bShopRefreshScore = 0;
+    g_GlobalUnits.OnReleaseGoodsList();
+    g_GlobalUnits.OnReleasePayType();
+    g_GlobalUnits.OnReleaseMobileShareList();
+    g_GlobalUnits.m_CloudMsgArray.RemoveAll();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,28 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)once;
-    if (size < 2) {
-        return 0;
-    }
-    g_GlobalUnits.m_dwUserID = 1001;
-    const uint16_t sub = static_cast<uint16_t>(data[0] | (data[1] << 8));
+    StartState();
     Host host;
-    // The payload in a buffer of its own size, so a read past it is caught.
-    const size_t payload = size - 2;
-    uint8_t* copy = payload > 0 ? static_cast<uint8_t*>(std::malloc(payload)) : nullptr;
-    if (copy != nullptr) {
-        std::memcpy(copy, data + 2, payload);
+    size_t at = 0;
+    while (size - at >= 4) {
+        const uint16_t sub = static_cast<uint16_t>(data[at] | (data[at + 1] << 8));
+        size_t length = static_cast<size_t>(data[at + 2] | (data[at + 3] << 8));
+        at += 4;
+        if (length > size - at) {
+            length = size - at;
+        }
+        HandleOne(host, sub, data + at, length);
+        at += length;
     }
-    HandleToolReply(host, TOOL_MAIN_SERVICE, sub, copy, payload);
-    std::free(copy);
-    // Keep the lists from growing across inputs.
-    if (g_GlobalUnits.m_GoodsArray.GetCount() > 64)
-        g_GlobalUnits.OnReleaseGoodsList();
-    if (g_GlobalUnits.m_PayTypeArray.GetCount() > 64)
-        g_GlobalUnits.OnReleasePayType();
-    if (g_GlobalUnits.m_MobileShareArray.GetCount() > 64)
-        g_GlobalUnits.OnReleaseMobileShareList();
-    if (g_GlobalUnits.m_CloudMsgArray.GetCount() > 64)
-        g_GlobalUnits.m_CloudMsgArray.RemoveAll();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Common/Convert.h"
+#include "Common/ScoreMath.h"
 #include "GlobalDef/CMD_ToolServer.h"
 #include "engine/base/Log.h"
 
@@ -107,6 +108,9 @@ void replyList(Server& s, ConnectionId c, uint16_t sub, const Item (&items)[N], 
 
 // The answer to a request for a user the store does not hold.
 constexpr const char* kTextNoUser = "用户信息不存在!";
+// The answer when a change would take a balance past its range. The store
+// only keeps a change its handler accepted, so a refused one leaves nothing.
+constexpr const char* kTextOutOfRange = "金额超出范围!";
 
 // Goods of the exchange: kind 0 pays bank score, kind 1 is sent to a phone.
 struct Goods {
@@ -344,9 +348,12 @@ void ToolServer::installHandlers() {
                             text = "今日借款次数已用完!";
                             return false;
                         }
+                        if (!scoremath::AddOrRefuse(&a.loanDebt, kLoanAmount, "loan debt") ||
+                            !scoremath::AddOrRefuse(&a.bankScore, kLoanAmount, "loan bank score")) {
+                            text = kTextOutOfRange;
+                            return false;
+                        }
                         a.borrowsLeft -= 1;
-                        a.loanDebt += kLoanAmount;
-                        a.bankScore += kLoanAmount;
                         text = "借款成功!";
                         return true;
                     case TOOL_LOAN_REPAY:
@@ -540,8 +547,11 @@ void ToolServer::installHandlers() {
                     text = "您的奖券不足!";
                     return false;
                 }
+                if (!scoremath::AddOrRefuse(&a.bankScore, int64_t(goods->bankGain), "exchange bank score")) {
+                    text = kTextOutOfRange;
+                    return false;
+                }
                 a.tickets -= static_cast<int32_t>(goods->price);
-                a.bankScore += static_cast<int32_t>(goods->bankGain);
                 return true;
             });
             if (goods == nullptr) {
@@ -703,7 +713,12 @@ void ToolServer::installHandlers() {
                 text = "您的金币不足!";
                 return false;
             }
-            a.score += draws * kWheelPrizeScore - paid * kWheelDrawCost;
+            if (!scoremath::AddOrRefuse(&a.score,
+                                        int64_t(draws) * kWheelPrizeScore - int64_t(paid) * kWheelDrawCost,
+                                        "wheel score")) {
+                text = kTextOutOfRange;
+                return false;
+            }
             a.wheelTime += draws;
             return true;
         });
@@ -744,9 +759,12 @@ void ToolServer::installHandlers() {
                     text = "您今天已领取过不能重复领取!";
                     return false;
                 }
+                if (!scoremath::AddOrRefuse(&a.score, kDailyGiftScore, "daily gift score")) {
+                    text = kTextOutOfRange;
+                    return false;
+                }
                 a.payGiftTaken = true;
                 a.payGiftCount -= 1;
-                a.score += kDailyGiftScore;
                 return true;
             });
             if (done) {

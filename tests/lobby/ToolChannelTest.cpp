@@ -2,6 +2,7 @@
 // this process: each live request reaches the server as the connection's
 // first packet, its replies land in the client state and the waiting
 // dialogs, and the link ends where it should.
+#include <climits>
 #include <cstring>
 
 #include "LobbyTestSupport.h"
@@ -98,6 +99,24 @@ TEST_F(ToolChannel, BankOperationsMoveScoreAndCheckTheBankPassword) {
     ASSERT_TRUE(RunUntil([&] { return Done(); }));
     EXPECT_EQ(Stored().bankScore, 7400);
     EXPECT_EQ(g_GlobalUnits.m_lBankScore, 7400);
+}
+
+TEST_F(ToolChannel, AChangePastTheBalanceRangeIsRefusedAndLeavesTheAccount) {
+    ASSERT_TRUE(store.update(account.userId, [](loopback::Account& a) {
+        a.bankScore = INT32_MAX - 100;
+        return true;
+    }));
+    CMD_GT_RequestBankOperate deposit;
+    std::memset(&deposit, 0, sizeof(deposit));
+    deposit.cbOperate = 0;
+    deposit.dwUserID = account.userId;
+    deposit.dwKindWord = TOOL_KIND_WORD;
+    deposit.lAmount = 500;
+    Send(TOOL_BANK_OPERATE, deposit);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(Stored().bankScore, INT32_MAX - 100);
+    EXPECT_EQ(Stored().score, 3000);
+    EXPECT_TRUE(HasLabel("金额超出范围!"));
 }
 
 TEST_F(ToolChannel, LoanBorrowNeedsTheLogonDigestAndReachesTheBank) {

@@ -3,8 +3,11 @@
 // exchange (before or after its size test, or not at all).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -514,6 +517,48 @@ TEST_F(ToolReplyTest, FixedTextsWithoutANulStayInsideTheirField) {
     EXPECT_EQ(host.toasts[0], std::string(sizeof(r.szText), 'a'));
     EXPECT_EQ(ToolWireText("abc\0def", 7), "abc");
     EXPECT_EQ(ToolWireText("abcdef", 3), "abc");
+}
+
+// ---- Sums of server values ------------------------------------------------------
+
+// The run of replies kept in the fuzz corpus: two exchanges that each add the
+// largest positive gain, then one whose gain is past the signed range. The
+// second one used to wrap the bank score.
+TEST_F(ToolReplyTest, ExchangeGainsPastTheRangeHoldTheBankAtItsBound) {
+    std::vector<uint8_t> run;
+    std::vector<std::vector<uint8_t>> replies;
+    for (uint32_t gain : {0x7FFFFFFFu, 0x7FFFFFFFu, 0x80000000u}) {
+        auto r = Zeroed<CMD_GT_RequestTextResult>();
+        r.dwValue = gain;
+        replies.push_back(Bytes(r));
+        const uint8_t head[4] = {uint8_t(TOOL_EXCHANGE_GOODS_RESULT),
+                                 uint8_t(TOOL_EXCHANGE_GOODS_RESULT >> 8), uint8_t(sizeof(r)),
+                                 uint8_t(sizeof(r) >> 8)};
+        run.insert(run.end(), head, head + 4);
+        run.insert(run.end(), replies.back().begin(), replies.back().end());
+    }
+    std::ifstream kept(HALL_SOURCE_DIR "/fuzz/tool_reply/corpus/exchange_bank_overflow", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(kept), {}), run);
+
+    for (const auto& reply : replies) {
+        ASSERT_TRUE(Handle(TOOL_EXCHANGE_GOODS_RESULT, reply));
+        EXPECT_EQ(g_GlobalUnits.m_lBankScore, INT32_MAX);
+    }
+}
+
+TEST_F(ToolReplyTest, TicketAndGiftCountsHoldAtTheirBounds) {
+    g_GlobalUnits.m_lTickets = INT32_MAX - 1;
+    auto share = Zeroed<CMD_GT_RequestShareGetScoreResult>();
+    share.dwUserID = kUser;
+    share.lTickets = 10;
+    ASSERT_TRUE(Handle(TOOL_SHARE_GET_SCORE_RESULT, Bytes(share)));
+    EXPECT_EQ(g_GlobalUnits.m_lTickets, INT32_MAX);
+
+    g_GlobalUnits.m_nPayGiftCount = INT32_MIN;
+    auto gift = Zeroed<CMD_GT_RequestBankOperateResult>();
+    gift.dwUserID = kUser;
+    ASSERT_TRUE(Handle(TOOL_GET_PAY_GIFT_RESULT, Bytes(gift)));
+    EXPECT_EQ(g_GlobalUnits.m_nPayGiftCount, INT32_MIN);
 }
 
 // ---- Web pay ------------------------------------------------------------------------

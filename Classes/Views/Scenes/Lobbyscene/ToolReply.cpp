@@ -6,6 +6,7 @@
 
 #include "Common/Convert.h"
 #include "Common/GlobalUnits.h"
+#include "Common/ScoreMath.h"
 #include "Common/UtilexTools.h"
 #include "Common/XXTea.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
@@ -265,7 +266,10 @@ void OnExchangeGoods(CToolChannelHost& host, const void* data, size_t size) {
     const auto r = ReadRecord<CMD_GT_RequestTextResult>(data, size);
     ToastText(host, r.szText, sizeof(r.szText));
     if (r.nResult == 0 && r.dwValue > 0 && g_GlobalUnits.m_dwUserID > 0) {
-        g_GlobalUnits.m_lBankScore += static_cast<int32_t>(r.dwValue);
+        // An unsigned gain: it never lowers the bank, and a sum past the
+        // range is held at its bound until the next refresh.
+        g_GlobalUnits.m_lBankScore =
+            scoremath::SaturatedAdd(g_GlobalUnits.m_lBankScore, int64_t(r.dwValue), "exchange bank score");
         host.onUpdateUserInfo();
     }
     if (r.nResult == 0) {
@@ -315,7 +319,8 @@ void OnShareGetScore(CToolChannelHost& host, const void* data, size_t size) {
         if (r.nResult == 0) {
             g_GlobalUnits.onDelMobileShareList(r.dwUserID, r.dwFriendID, r.dwFriendLevel);
             if (r.lTickets > 0) {
-                g_GlobalUnits.m_lTickets += r.lTickets;
+                g_GlobalUnits.m_lTickets =
+                    scoremath::SaturatedAdd(g_GlobalUnits.m_lTickets, r.lTickets, "share tickets");
             }
             if (CToolReplyListener* share = Dialog(host, TOOL_DIALOG_SHARE)) {
                 share->onUpdateShare();
@@ -342,7 +347,8 @@ void OnGiftOrRating(CToolChannelHost& host, uint16_t sub, const void* data, size
         StoreScores(host, r.lScore, r.lBankScore);
         if (sub == TOOL_GET_PAY_GIFT_RESULT) {
             g_GlobalUnits.m_bPayGiftTaken = 1;
-            g_GlobalUnits.m_nPayGiftCount -= 1;
+            g_GlobalUnits.m_nPayGiftCount =
+                scoremath::SaturatedAdd(g_GlobalUnits.m_nPayGiftCount, -1, "pay gift count");
             if (CToolReplyListener* gift = Dialog(host, TOOL_DIALOG_DAILY_GIFT)) {
                 gift->onClickClose();
             }
