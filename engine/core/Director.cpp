@@ -10,6 +10,7 @@
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/DrawContext.h"
+#include "engine/services/Settings.h"
 
 namespace eng {
 
@@ -83,6 +84,7 @@ void Director::stepFrame() {
         m_drawer(*this);
     }
     AutoreleasePool::shared().drain();
+    Settings::flushPending();
 }
 
 void Director::post(std::function<void()> task) {
@@ -239,6 +241,7 @@ void Director::doEnd() {
     m_ended = true;
     m_animating = false;
     AutoreleasePool::shared().drain();
+    Settings::flushPending();
 }
 
 // ---- Purge ----------------------------------------------------------------------
@@ -312,6 +315,7 @@ void Director::reset() {
         std::lock_guard<std::mutex> lock(m_taskMutex);
         m_tasks.clear();
     }
+    Settings::flushPending();
     m_clock = std::make_unique<FixedStepClock>();
     m_interval = kDefaultInterval;
     m_animating = true;

@@ -7,7 +7,8 @@
 //   3. the scheduler pass: action manager, per-frame updates, timers;
 //   4. the switch point: a pending scene change is applied here;
 //   5. drawing, when a drawer is set: running scene, then notification node;
-//   6. the release pool is drained.
+//   6. the release pool is drained;
+//   7. the settings changed in the frame are written (Settings::flushPending).
 // Scene changes are only recorded by the callers, so the caller and the old
 // scene survive their own callback; the last request of a frame wins.
 #pragma once

@@ -1,6 +1,7 @@
 #include "engine/services/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTag = "Files";
+// A temporary file of an atomic write is "<target><mark><pid>.<n>".
+constexpr const char* kTempMark = ".tmp.";
 constexpr const char* kDefaultWritableFolder = "hall-client";
 // Deeper property lists are refused rather than read with unbounded recursion.
 constexpr int kMaxPlistDepth = 64;
@@ -306,7 +309,7 @@ bool Files::writeText(std::string_view name, std::string_view text) const {
 bool Files::writeBytesAtomic(std::string_view name, const void* data, size_t size) const {
     static std::atomic<unsigned> counter{0};
     std::string path = fullPath(name);
-    std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    std::string temp = path + kTempMark + std::to_string(::getpid()) + "." + std::to_string(counter++);
     long long failAfter;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -332,8 +335,53 @@ bool Files::writeBytesAtomic(std::string_view name, const void* data, size_t siz
     if (!ok) {
         ENG_LOGE(kTag, "writing %s failed; the previous file is kept", path.c_str());
         ::unlink(temp.c_str());
+        return false;
     }
-    return ok;
+    // The rename lives in the directory: sync it too, so that the new name
+    // survives a power loss and not only the new bytes.
+    const std::string folder = folderOf(path);
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) {
+        ENG_LOGW(kTag, "the folder of %s could not be synced: %s", path.c_str(), std::strerror(errno));
+    }
+    if (dir >= 0) {
+        ::close(dir);
+    }
+    return true;
+}
+
+int Files::removeStaleTemporaries(std::string_view name) const {
+    const std::string path = fullPath(name);
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + kTempMark;
+    std::error_code ec;
+    fs::directory_iterator it(target.has_parent_path() ? target.parent_path() : fs::path("."), ec);
+    int removed = 0;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        // "<pid>.<n>": the writer's process id decides whether it is stale.
+        const char* digits = file.c_str() + prefix.size();
+        char* end = nullptr;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '.' || pid <= 0) {
+            continue;
+        }
+        const bool writerAlive = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+        if (writerAlive) {
+            continue;  // a write in progress, or a live process's own file
+        }
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) {
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        ENG_LOGI(kTag, "removed %d stale temporary file(s) of %s", removed, path.c_str());
+    }
+    return removed;
 }
 
 void Files::setAtomicWriteFailureForTest(long long bytesBeforeFailure) {

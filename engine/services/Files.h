@@ -50,7 +50,12 @@ public:
     bool writeText(std::string_view name, std::string_view text) const;
     // Writes a temporary file beside the target and renames it over the target,
     // so the old content stays whole when the write fails part-way.
+    // The folder is synced after the rename. A process killed part-way
+    // leaves its temporary file ("<name>.tmp.<pid>.<n>") behind.
     bool writeBytesAtomic(std::string_view name, const void* data, size_t size) const;
+    // Removes the temporary files of atomic writes to `name` whose writing
+    // process is gone; returns how many were removed.
+    int removeStaleTemporaries(std::string_view name) const;
 
     // Reads a property list afresh on every call. A missing or malformed file
     // gives a null value and one log line.

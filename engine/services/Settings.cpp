@@ -1,5 +1,6 @@
 #include "engine/services/Settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,22 +19,58 @@ constexpr const char* kTag = "Settings";
 constexpr const char* kSharedFileName = "UserSettings.xml";
 constexpr const char* kCorruptSuffix = ".corrupt";
 
+// Every live store, for flushPending.
+std::vector<Settings*>& liveStores() {
+    static std::vector<Settings*> stores;
+    return stores;
+}
+
 }  // namespace
 
 Settings& Settings::shared() {
     static Settings instance;
     if (!instance.m_configured) {
-        instance.openFile(Files::shared().writablePath() + kSharedFileName);
+        instance.openFile(kSharedFileName);
     }
     return instance;
 }
 
-Settings::Settings() = default;
+Settings::Settings() {
+    // Both must outlive the shared store, whose destructor writes through
+    // them at exit: statics made first are destroyed last.
+    Files::shared();
+    liveStores().push_back(this);
+}
+
+Settings::~Settings() {
+    if (m_unwritten) {
+        flush();
+    }
+    auto& stores = liveStores();
+    stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
+}
+
+void Settings::flushPending() {
+    for (Settings* store : liveStores()) {
+        if (store->m_changedInFrame) {
+            store->m_changedInFrame = false;
+            store->flush();
+        }
+    }
+}
 
 bool Settings::openFile(std::string_view path) {
+    if (m_unwritten) {
+        flush();
+    }
     m_configured = true;
-    m_path = std::string(path);
+    // One base for every use of the name: the writable path.
+    m_path = !path.empty() && path.front() == '/' ? std::string(path)
+                                                  : Files::shared().writablePath() + std::string(path);
     m_values.clear();
+    m_unwritten = false;
+    m_changedInFrame = false;
+    Files::shared().removeStaleTemporaries(m_path);
 
     std::error_code ec;
     if (!std::filesystem::exists(m_path, ec)) {
@@ -65,6 +102,8 @@ bool Settings::openFile(std::string_view path) {
 
 void Settings::useMemory() {
     m_configured = true;
+    m_unwritten = false;
+    m_changedInFrame = false;
     m_path.clear();
     m_values.clear();
     m_defaults.clear();
@@ -149,15 +188,21 @@ void Settings::seedDefault(std::string_view key, Value value) {
 
 void Settings::changed() {
     if (!m_path.empty()) {
-        flush();
+        m_unwritten = true;
+        m_changedInFrame = true;
     }
 }
 
 bool Settings::flush() {
+    m_changedInFrame = false;
     if (m_path.empty()) {
         return true;
     }
-    return Files::shared().writePlist(m_path, Value(m_values));
+    if (!Files::shared().writePlist(m_path, Value(m_values))) {
+        return false;
+    }
+    m_unwritten = false;
+    return true;
 }
 
 }  // namespace eng

@@ -1,13 +1,22 @@
 #include "engine/services/Settings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "TempDir.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/services/Files.h"
 
 namespace eng {
@@ -114,6 +123,7 @@ TEST_F(SettingsFileTest, UnreadableFileIsSetAsideOnceAndTheStoreStartsEmpty) {
         EXPECT_EQ(slurp(path + ".corrupt"), c.bytes);  // kept for inspection
 
         s.setInt("UserShunx", 5);  // the store goes on working
+        ASSERT_TRUE(s.flush());
         Settings r;
         EXPECT_TRUE(r.openFile(path));
         EXPECT_EQ(r.getInt("UserShunx"), 5);
@@ -125,6 +135,7 @@ TEST_F(SettingsFileTest, FailedWriteLeavesThePreviousFileWhole) {
     s.openFile(path);
     s.setString("UserAccount", "first");
     s.setInt("UserShunx", 2);
+    ASSERT_TRUE(s.flush());
     const std::string before = slurp(path);
 
     Files::shared().setAtomicWriteFailureForTest(12);
@@ -162,6 +173,203 @@ TEST_F(SettingsFileTest, SeededDefaultsAnswerReadsButAreNeverWritten) {
     r.seedDefault("PayUrl", Value("http://pay.example/"));
     r.setString("PayUrl", "http://mine/");  // a set value beats the seed
     EXPECT_EQ(r.getString("PayUrl"), "http://mine/");
+}
+
+// ---- When changes reach the file -----------------------------------------------
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Temporary files beside the store's file.
+std::vector<std::string> temporariesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".tmp.") != std::string::npos) {
+            found.push_back(entry.path().filename().string());
+        }
+    }
+    return found;
+}
+
+// A child process that runs `body` and never returns into the test.
+pid_t runChild(const std::function<void()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        body();
+        ::_exit(0);
+    }
+    return pid;
+}
+
+TEST_F(SettingsFileTest, SetsOfOneFrameAreWrittenTogetherAtItsEnd) {
+    Settings s;
+    ASSERT_TRUE(s.openFile(path));
+    s.setInt("UserShunx", 2);
+    s.setString("UserCode", "a");
+    s.remove("UserShunx");
+    s.setBool("soundmusic_key", false);
+    EXPECT_FALSE(std::filesystem::exists(path));  // nothing before the frame ends
+    EXPECT_TRUE(s.hasPendingChanges());
+    Director::shared().stepFrame();
+    EXPECT_FALSE(s.hasPendingChanges());
+    const ino_t written = inodeOf(path);
+    ASSERT_NE(written, 0u);
+    Director::shared().stepFrame();  // no change: no write (each write is a new file)
+    EXPECT_EQ(inodeOf(path), written);
+    {
+        Settings r;
+        ASSERT_TRUE(r.openFile(path));
+        EXPECT_FALSE(r.has("UserShunx"));
+        EXPECT_EQ(r.getString("UserCode"), "a");
+        EXPECT_FALSE(r.getBool("soundmusic_key", true));
+    }
+
+    s.setString("UserCode", "b");  // an explicit flush writes at once
+    ASSERT_TRUE(s.flush());
+    EXPECT_NE(inodeOf(path), written);
+    Settings r;
+    ASSERT_TRUE(r.openFile(path));
+    EXPECT_EQ(r.getString("UserCode"), "b");
+}
+
+TEST_F(SettingsFileTest, AFailedWriteStaysPendingForTheNextFlush) {
+    Settings s;
+    ASSERT_TRUE(s.openFile(path));
+    s.setInt("UserShunx", 4);
+    Files::shared().setAtomicWriteFailureForTest(3);
+    {
+        LogCapture log;
+        Settings::flushPending();
+    }
+    EXPECT_TRUE(s.hasPendingChanges());
+    Files::shared().setAtomicWriteFailureForTest(-1);
+    ASSERT_TRUE(s.flush());
+    Settings r;
+    ASSERT_TRUE(r.openFile(path));
+    EXPECT_EQ(r.getInt("UserShunx"), 4);
+}
+
+TEST_F(SettingsFileTest, AnOrderlyExitWritesWhatIsPending) {
+    const pid_t child = runChild([&] {
+        Settings::shared().openFile(path);
+        Settings::shared().setString("UserAccount", "left at exit");
+        std::exit(0);  // no frame ends: the shared store writes as the program ends
+    });
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    Settings r;
+    ASSERT_TRUE(r.openFile(path));
+    EXPECT_EQ(r.getString("UserAccount"), "left at exit");
+}
+
+TEST_F(SettingsFileTest, AWriterKilledMidFrameKeepsEveryEarlierFrame) {
+    constexpr int kWholeFrames = 5;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = runChild([&] {
+        Settings store;
+        store.openFile(path);
+        for (int frame = 0;; ++frame) {
+            store.setInt("frame" + std::to_string(frame), frame);
+            store.setString("last", std::to_string(frame));
+            if (frame == kWholeFrames) {
+                const char done = 1;
+                (void)!::write(ready[1], &done, 1);
+                for (;;) {
+                    ::pause();  // killed here, inside the frame
+                }
+            }
+            Director::shared().stepFrame();
+        }
+    });
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    Settings r;
+    ASSERT_TRUE(r.openFile(path));
+    for (int frame = 0; frame < kWholeFrames; ++frame) {
+        EXPECT_EQ(r.getInt("frame" + std::to_string(frame), -1), frame);
+    }
+    EXPECT_FALSE(r.has("frame" + std::to_string(kWholeFrames)));
+    EXPECT_EQ(r.getString("last"), std::to_string(kWholeFrames - 1));
+}
+
+TEST_F(SettingsFileTest, KillsDuringWritesLeaveAWholeFileAndOpenRemovesTheirTemporaries) {
+    {
+        Settings s;  // a store of some size, so that writes take a while
+        ASSERT_TRUE(s.openFile(path));
+        for (int i = 0; i < 2000; ++i) {
+            s.setString("key" + std::to_string(i), std::string(40, 'x'));
+        }
+    }
+    std::srand(22);
+    for (int kill = 0; kill < 20; ++kill) {
+        const pid_t child = runChild([&] {
+            Settings store;
+            store.openFile(path);
+            for (int i = 0;; ++i) {
+                store.setInt("round", i);
+                store.flush();
+            }
+        });
+        ::usleep(static_cast<useconds_t>(2000 + std::rand() % 8000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    LogCapture log;
+    Settings r;
+    EXPECT_TRUE(r.openFile(path));
+    EXPECT_EQ(r.getString("key1999"), std::string(40, 'x'));
+    EXPECT_TRUE(temporariesIn(dir.path()).empty());
+}
+
+TEST_F(SettingsFileTest, OpenRemovesOnlyItsOwnTemporariesOfEndedWriters) {
+    const pid_t ended = runChild([] {});
+    ::waitpid(ended, nullptr, 0);
+    const std::string gone = std::to_string(ended), alive = std::to_string(::getpid());
+    const std::vector<std::string> kept = {
+        "UserSettings.xml.tmp." + alive + ".0",  // a live writer's
+        "Other.xml.tmp." + gone + ".0",          // another store's
+        "UserSettings.xml.tmp.x.0",              // not of the writer's form
+    };
+    spit(dir.file("UserSettings.xml.tmp." + gone + ".3"), "half a file");
+    spit(dir.file("UserSettings.xml.tmp." + gone + ".4"), "");
+    for (const std::string& name : kept) {
+        spit(dir.file(name), "x");
+    }
+    Settings s;
+    EXPECT_TRUE(s.openFile(path));
+    std::vector<std::string> left = temporariesIn(dir.path());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+}
+
+TEST_F(SettingsFileTest, ARelativeNameIsReadSetAsideAndWrittenUnderTheWritablePath) {
+    const std::string before = Files::shared().writablePath();
+    Files::shared().setWritablePath(dir.path());
+    spit(dir.file("relative.xml"), "not settings");
+    {
+        LogCapture log;
+        Settings s;
+        EXPECT_FALSE(s.openFile("relative.xml"));
+        EXPECT_EQ(s.filePath(), dir.file("relative.xml"));
+        EXPECT_EQ(slurp(dir.file("relative.xml.corrupt")), "not settings");
+        s.setInt("UserShunx", 6);
+    }
+    Settings r;
+    EXPECT_TRUE(r.openFile("relative.xml"));
+    EXPECT_EQ(r.getInt("UserShunx"), 6);
+    EXPECT_FALSE(std::filesystem::exists("relative.xml"));
+    EXPECT_FALSE(std::filesystem::exists(Files::shared().fullPath("relative.xml")));
+    Files::shared().setWritablePath(before);
 }
 
 TEST(SettingsMemoryTest, InMemoryStoreKeepsValuesAndWritesNoFile) {
