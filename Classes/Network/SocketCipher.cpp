@@ -66,21 +66,24 @@ uint32_t CSocketCipher::EncryptBuffer(uint8_t* buffer, uint32_t size, size_t cap
     std::memset(buffer + size, 0, pad);
 
     // Byte stage over the command and the data; the check byte is taken
-    // from the plain bytes.
+    // from the plain bytes. The loops keep the state in locals and store it
+    // back once: a write through the byte buffer could otherwise alias the
+    // members, and the compiler would reload and store them on every byte.
     uint8_t sum = 0;
+    uint8_t round = m_cbSendRound;
     for (uint32_t i = 4; i < size; ++i) {
         const uint8_t plain = buffer[i];
         sum = uint8_t(sum + plain);
-        buffer[i] = CIPHER_SEND_BYTE_MAP[uint8_t(plain + m_cbSendRound)];
-        m_cbSendRound = uint8_t(m_cbSendRound + CIPHER_BYTE_STEP);
+        buffer[i] = CIPHER_SEND_BYTE_MAP[uint8_t(plain + round)];
+        round = uint8_t(round + CIPHER_BYTE_STEP);
     }
+    m_cbSendRound = round;
 
     buffer[0] = SOCKET_KIND;
     buffer[1] = uint8_t(-sum);
     WriteHalf(buffer + 2, uint16_t(size));
 
     const bool first = m_dwSendPacketCount == 0;
-    uint32_t startingKey = 0;
     if (first) {
         MicrosecondClock clock = g_clock.load();
         if (clock == nullptr) {
@@ -88,25 +91,27 @@ uint32_t CSocketCipher::EncryptBuffer(uint8_t* buffer, uint32_t size, size_t cap
         }
         const uint32_t t1 = clock();
         const uint32_t t2 = clock();
-        startingKey = MakeStartingKey(t1, t2);
-        m_dwSendXorKey = startingKey;
-        m_dwRecvXorKey = startingKey;
+        m_dwSendXorKey = MakeStartingKey(t1, t2);
+        m_dwRecvXorKey = m_dwSendXorKey;
     }
 
     // Word stage: the key moves on from each enciphered word.
     const uint32_t words = (size - 4 + pad) / 4;
+    uint32_t key = m_dwSendXorKey;
     for (uint32_t w = 0; w < words; ++w) {
         uint8_t* at = buffer + 4 + w * 4;
-        const uint32_t enciphered = ReadWord(at) ^ m_dwSendXorKey;
+        const uint32_t enciphered = ReadWord(at) ^ key;
         WriteWord(at, enciphered);
-        m_dwSendXorKey = NextKey(enciphered);
+        key = NextKey(enciphered);
     }
+    m_dwSendXorKey = key;
 
     uint32_t sent = size;
     if (first) {
         std::memmove(buffer + SOCKET_HEAD_SIZE + SOCKET_KEY_SIZE, buffer + SOCKET_HEAD_SIZE,
                      size - SOCKET_HEAD_SIZE);
-        WriteWord(buffer + SOCKET_HEAD_SIZE, startingKey);
+        // The receive chain has not moved yet: it still holds the starting key.
+        WriteWord(buffer + SOCKET_HEAD_SIZE, m_dwRecvXorKey);
         sent = size + SOCKET_KEY_SIZE;
         WriteHalf(buffer + 2, uint16_t(sent));
     }
@@ -121,7 +126,9 @@ uint32_t CSocketCipher::CrevasseBuffer(uint8_t* buffer, uint32_t size, size_t ca
     const uint32_t pad = PadBytes(size);
     std::memset(buffer + size, 0, pad);
 
+    // As in EncryptBuffer, the state lives in locals while the loops run.
     const uint32_t words = (size - 4 + pad) / 4;
+    uint32_t key = m_dwRecvXorKey;
     for (uint32_t w = 0; w < words; ++w) {
         uint8_t* at = buffer + 4 + w * 4;
         uint32_t enciphered = ReadWord(at);
@@ -129,15 +136,18 @@ uint32_t CSocketCipher::CrevasseBuffer(uint8_t* buffer, uint32_t size, size_t ca
             // The pad bytes were never sent: take them from the key so that
             // they decipher to zero and the key chain stays the sender's.
             const uint32_t keptMask = 0xFFFFFFFFu >> (pad * 8);
-            enciphered = (enciphered & keptMask) | (m_dwRecvXorKey & ~keptMask);
+            enciphered = (enciphered & keptMask) | (key & ~keptMask);
         }
-        WriteWord(at, m_dwRecvXorKey ^ enciphered);
-        m_dwRecvXorKey = NextKey(enciphered);
+        WriteWord(at, key ^ enciphered);
+        key = NextKey(enciphered);
     }
+    m_dwRecvXorKey = key;
 
+    uint8_t round = m_cbRecvRound;
     for (uint32_t i = 4; i < size; ++i) {
-        buffer[i] = uint8_t(CIPHER_RECV_BYTE_MAP[buffer[i]] - m_cbRecvRound);
-        m_cbRecvRound = uint8_t(m_cbRecvRound + CIPHER_BYTE_STEP);
+        buffer[i] = uint8_t(CIPHER_RECV_BYTE_MAP[buffer[i]] - round);
+        round = uint8_t(round + CIPHER_BYTE_STEP);
     }
+    m_cbRecvRound = round;
     return size;
 }
