@@ -1,7 +1,6 @@
 #include "servers/tool/ToolServer.h"
 
 #include <any>
-#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -294,13 +293,11 @@ void ToolServer::installHandlers() {
                         text = "您身上的金币不足!";
                         return false;
                     }
-                    if (a.bankScore > INT32_MAX - request.lAmount) {
-                        ENG_LOGW(kTag, "deposit of user %u refused: the bank would pass its limit", a.userId);
+                    if (!scoremath::AddOrRefuse(&a.bankScore, request.lAmount, "deposit bank score")) {
                         text = "银行金币已达上限!";
                         return false;
                     }
                     a.score -= request.lAmount;
-                    a.bankScore += request.lAmount;
                 } else {
                     if (!sameDigest(a.bankPasswordDigest, request.szBankPassword,
                                     sizeof(request.szBankPassword))) {
@@ -311,14 +308,11 @@ void ToolServer::installHandlers() {
                         text = "银行金币不足!";
                         return false;
                     }
-                    if (a.score > INT32_MAX - request.lAmount) {
-                        ENG_LOGW(kTag, "withdrawal of user %u refused: the score would pass its limit",
-                                 a.userId);
+                    if (!scoremath::AddOrRefuse(&a.score, request.lAmount, "withdrawal score")) {
                         text = "身上金币已达上限!";
                         return false;
                     }
                     a.bankScore -= request.lAmount;
-                    a.score += request.lAmount;
                 }
                 return true;
             });

@@ -116,6 +116,18 @@ TEST_F(ToolChannel, AChangePastTheBalanceRangeIsRefusedAndLeavesTheAccount) {
     ASSERT_TRUE(RunUntil([&] { return Done(); }));
     EXPECT_EQ(Stored().bankScore, INT32_MAX - 100);
     EXPECT_EQ(Stored().score, 3000);
+    EXPECT_TRUE(HasLabel("银行金币已达上限!"));
+
+    CMD_GT_RequestLoanInfo loan;
+    std::memset(&loan, 0, sizeof(loan));
+    loan.dwKind = TOOL_LOAN_BORROW;
+    loan.dwUserID = account.userId;
+    std::strcpy(loan.szPassword, g_GlobalUnits.m_szPassword);
+    Send(TOOL_LOAN_INFO, loan);
+    ASSERT_TRUE(RunUntil([&] { return Done(); }));
+    EXPECT_EQ(Stored().bankScore, INT32_MAX - 100);
+    EXPECT_EQ(Stored().loanDebt, 0);
+    EXPECT_EQ(Stored().borrowsLeft, account.borrowsLeft);
     EXPECT_TRUE(HasLabel("金额超出范围!"));
 }
 
