@@ -19,32 +19,11 @@ bool IsSeparator(char c) {
     return c == '\n' || c == ' ';
 }
 
-// Token reader over the text: the position moves past each separator.
-class Tokens {
-public:
-    explicit Tokens(std::string_view text) : m_text(text) {}
-    std::string_view Next() {
-        if (m_pos >= m_text.size()) {
-            return {};
-        }
-        size_t end = m_pos;
-        while (end < m_text.size() && !IsSeparator(m_text[end])) {
-            ++end;
-        }
-        std::string_view token = m_text.substr(m_pos, end - m_pos);
-        m_pos = end < m_text.size() ? end + 1 : end;
-        return token;
-    }
-
-private:
-    std::string_view m_text;
-    size_t m_pos = 0;
-};
-
-// A cursor over one token with the number reads of the point form.
+// A cursor over the text with the number reads of the point form. None of
+// its reads takes a separator, so a token's reads stop inside the token.
 class Cursor {
 public:
-    explicit Cursor(std::string_view s) : m_p(s.data()), m_end(s.data() + s.size()) {}
+    Cursor(const char* p, const char* end) : m_p(p), m_end(end) {}
 
     bool Char(char c) {
         if (m_p < m_end && *m_p == c) {
@@ -55,6 +34,7 @@ public:
     }
     bool Int(int* v) { return Number(v); }
     bool Float(float* v) { return Number(v); }
+    const char* Position() const { return m_p; }
 
 private:
     // After SkipSpace's blanks, one '+' may stand before the number.
@@ -80,11 +60,20 @@ private:
     const char* m_end;
 };
 
-bool ParsePoint(std::string_view token, int* x, int* y, float* angle) {
-    Cursor c(token);
+// The point form at the start of a token; what follows it up to the next
+// separator does not matter.
+bool ParsePoint(Cursor& c, int* x, int* y, float* angle) {
     int unused = 0;
     return c.Char('(') && c.Int(x) && c.Char(',') && c.Int(y) && c.Char(',') && c.Float(angle) &&
            c.Char(',') && c.Int(&unused) && c.Char(')');
+}
+
+// The first separator at or after p (or the end).
+const char* TokenEnd(const char* p, const char* end) {
+    while (p < end && !IsSeparator(*p)) {
+        ++p;
+    }
+    return p;
 }
 
 float Cut(float v) {
@@ -100,19 +89,28 @@ ParseResult ParsePathText(std::string_view text, float width, float height, Move
     out.clear();
     ParseResult result;
     const float sx = width / kFileWidth, sy = height / kFileHeight;
-    Tokens tokens(text);
-    tokens.Next();  // header
+    const char* p = text.data();
+    const char* const end = p + text.size();
     // Roughly 20 bytes a point: one allocation for the usual file.
     out.reserve(text.size() / 16 + 1);
-    for (std::string_view token = tokens.Next(); !token.empty(); token = tokens.Next()) {
+    // One pass: each token is read where it starts and then skipped to its
+    // separator. The first token is the header; an empty one ends the list.
+    p = TokenEnd(p, end);
+    while (p < end) {
+        ++p;  // the separator
+        if (p == end || IsSeparator(*p)) {
+            break;
+        }
+        Cursor c(p, end);
         int x = 0, y = 0;
         float angle = 0.f;
-        if (ParsePoint(token, &x, &y, &angle)) {
+        if (ParsePoint(c, &x, &y, &angle)) {
             out.push_back({Cut(static_cast<float>(x) * sx), Cut(static_cast<float>(y) * sy), angle});
         } else {
             ++result.malformed;
             out.push_back(out.empty() ? CMovePoint{} : out.back());
         }
+        p = TokenEnd(c.Position(), end);
     }
     result.points = static_cast<int>(out.size());
     return result;

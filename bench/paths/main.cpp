@@ -5,11 +5,18 @@
 // counters give points, bytes and the ratio of the two. Before the runs a
 // digest (point counts and coordinate sums) is printed, so that a faster
 // build can show it builds the same tables.
+//
+// The path files have a reference of their own, timed in the same run: a
+// bare parse with std::from_chars of the same bytes (read beforehand) into
+// the same points. One line per window size:
+//   size=<w>x<h> path_files_ms=<x> reference_ms=<y> ratio=<x/y>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +24,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/PathManager.h"
@@ -207,6 +216,116 @@ void BM_StartUpTables(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpTables)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// ---- Path files against a bare parse ---------------------------------------------
+
+// The bytes of every path file, in the loader's order.
+std::vector<std::string> ReadPathFiles() {
+    std::vector<std::string> files;
+    for (int s = 0; s < fishpath::kSetCount; ++s) {
+        for (int i = 0; i < fishpath::kSetFileCount[s]; ++i) {
+            std::string text;
+            fishpath::ReadResourceFile(
+                std::string("path/") + fishpath::kSetFolder[s] + std::to_string(i) + ".dat", &text);
+            files.push_back(std::move(text));
+        }
+    }
+    return files;
+}
+
+// Reads "+"-less numbers: the files hold none, and the reference does only
+// what the files need.
+template <class T>
+bool Number(const char*& p, const char* end, T* v) {
+    auto [next, ec] = std::from_chars(p, end, *v);
+    p = next;
+    return ec == std::errc();
+}
+
+// One file's points: the header line, then "(x,y,angle,n)" per line up to
+// the end, x and y scaled and cut toward zero.
+void BareParse(const std::string& text, float sx, float sy, fishpath::MovePath& out) {
+    out.clear();
+    out.reserve(text.size() / 16 + 1);  // the loader's one allocation a file
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && *p != '\n') {
+        ++p;
+    }
+    while (p < end) {
+        ++p;  // the newline
+        if (p >= end || *p != '(') {
+            break;
+        }
+        ++p;
+        int x = 0, y = 0, n = 0;
+        float angle = 0.f;
+        if (!Number(p, end, &x) || *p++ != ',' || !Number(p, end, &y) || *p++ != ',' ||
+            !Number(p, end, &angle) || *p++ != ',' || !Number(p, end, &n) || *p++ != ')') {
+            break;
+        }
+        out.push_back({static_cast<float>(static_cast<int>(static_cast<float>(x) * sx)),
+                       static_cast<float>(static_cast<int>(static_cast<float>(y) * sy)), angle});
+        while (p < end && *p != '\n') {
+            ++p;
+        }
+    }
+}
+
+void BareParseAll(const std::vector<std::string>& files, float W, float H,
+                  std::vector<fishpath::MovePath>& paths) {
+    paths.resize(files.size());
+    const float sx = W / fishpath::kFileWidth, sy = H / fishpath::kFileHeight;
+    for (size_t i = 0; i < files.size(); ++i) {
+        BareParse(files[i], sx, sy, paths[i]);
+    }
+}
+
+bool SamePoints(const CPathManager& manager, const std::vector<fishpath::MovePath>& paths) {
+    size_t k = 0;
+    for (int s = 0; s < fishpath::kSetCount; ++s) {
+        for (size_t i = 0; i < manager.PathCount(static_cast<FISH_PATH_TYPE>(s)); ++i, ++k) {
+            const fishpath::MovePath& a =
+                manager.GetPaths2(static_cast<FISH_PATH_TYPE>(s), static_cast<int>(i));
+            if (k >= paths.size() || a.size() != paths[k].size() ||
+                !std::equal(a.begin(), a.end(), paths[k].begin(),
+                            [](const CMovePoint& l, const CMovePoint& r) {
+                                return l.x == r.x && l.y == r.y && l.angle == r.angle;
+                            })) {
+                return false;
+            }
+        }
+    }
+    return k == paths.size();
+}
+
+bool PrintPathFileRatios() {
+    constexpr int kRounds = 7;
+    const std::vector<std::string> files = ReadPathFiles();
+    for (const Size& size : kSizes) {
+        double loader = 1e30, reference = 1e30;
+        for (int round = 0; round < kRounds; ++round) {
+            CPathManager manager;
+            std::vector<fishpath::MovePath> paths;  // fresh, as the loader's
+            const auto t0 = std::chrono::steady_clock::now();
+            manager.InitialisePath("path/", size.w, size.h);
+            const auto t1 = std::chrono::steady_clock::now();
+            BareParseAll(files, size.w, size.h, paths);
+            const auto t2 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(paths.data());
+            loader = std::min(loader, Seconds(t1 - t0));
+            reference = std::min(reference, Seconds(t2 - t1));
+            if (round == 0 && !SamePoints(manager, paths)) {
+                std::printf("size=%dx%d: the bare parse gives other points than the loader\n",
+                            static_cast<int>(size.w), static_cast<int>(size.h));
+                return false;
+            }
+        }
+        std::printf("size=%dx%d path_files_ms=%.3f reference_ms=%.3f ratio=%.3f\n", static_cast<int>(size.w),
+                    static_cast<int>(size.h), loader * 1e3, reference * 1e3, loader / reference);
+    }
+    return true;
+}
+
 void PrintDigest() {
     for (const Size& size : kSizes) {
         Tables tables;
@@ -232,6 +351,9 @@ int main(int argc, char** argv) {
     eng::setLogLevel(eng::LogLevel::Warn);
     eng::Files::shared().setResourceRoot(HALL_RESOURCE_DIR);
     PrintDigest();
+    if (!PrintPathFileRatios()) {
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

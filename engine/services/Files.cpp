@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -249,42 +250,61 @@ bool Files::exists(std::string_view name) const {
     return fs::is_regular_file(fullPath(name), ec);
 }
 
-bool Files::readBytes(std::string_view name, std::vector<uint8_t>* out) const {
+namespace {
+
+// Reads a whole regular file into a byte container (vector or string): one
+// open, one size query and reads straight into the container.
+template <class Bytes>
+bool readWhole(const std::string& path, Bytes* out) {
     out->clear();
-    if (name.empty()) {
+    // Non-blocking, so that a pipe or device of that name cannot hold the
+    // caller; a regular file reads the same.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         return false;
     }
-    std::string path = fullPath(name);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        return false;
-    }
-    bool ok = true;
-    uint8_t buffer[65536];
-    for (;;) {
-        size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        out->insert(out->end(), buffer, buffer + n);
-        if (n < sizeof buffer) {
-            ok = !std::ferror(file);
-            break;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size_t used = 0;
+    if (ok) {
+        // The size read now; a file that grows meanwhile is read to its end.
+        out->resize(static_cast<size_t>(st.st_size) + 1);
+        for (;;) {
+            if (used == out->size()) {
+                out->resize(out->size() * 2);
+            }
+            const ssize_t n = ::read(fd, out->data() + used, out->size() - used);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            used += static_cast<size_t>(n);
         }
     }
-    std::fclose(file);
-    if (!ok) {
-        out->clear();
-    }
+    ::close(fd);
+    out->resize(ok ? used : 0);
     return ok;
 }
 
+}  // namespace
+
+bool Files::readBytes(std::string_view name, std::vector<uint8_t>* out) const {
+    if (name.empty()) {
+        out->clear();
+        return false;
+    }
+    return readWhole(fullPath(name), out);
+}
+
 bool Files::readText(std::string_view name, std::string* out) const {
-    std::vector<uint8_t> bytes;
-    bool ok = readBytes(name, &bytes);
-    out->assign(bytes.begin(), bytes.end());
-    return ok;
+    if (name.empty()) {
+        out->clear();
+        return false;
+    }
+    return readWhole(fullPath(name), out);
 }
 
 bool Files::writeBytes(std::string_view name, const void* data, size_t size) const {
