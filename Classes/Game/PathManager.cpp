@@ -33,7 +33,17 @@ public:
         return false;
     }
     bool Int(int* v) { return Number(v); }
-    bool Float(float* v) { return Number(v); }
+    bool Float(float* v) {
+        // The files' headings are short decimals ("109.21"): those are read
+        // here with the exact short form below, any other one by from_chars.
+        SkipSpace();
+        const char* start = m_p;
+        if (ShortDecimal(v)) {
+            return true;
+        }
+        m_p = start;
+        return Number(v);
+    }
     const char* Position() const { return m_p; }
 
 private:
@@ -51,6 +61,54 @@ private:
         m_p = next;
         return true;
     }
+    // [+|-]digits[.digits] with at most seven significant digits and ten
+    // after the point, not followed by an exponent: the digits as an integer
+    // m (below 2^24) and the point's place k give m / 10^k, both exact in a
+    // float, and one correctly rounded division makes the same float as
+    // from_chars. False (position undefined) for anything else.
+    bool ShortDecimal(float* v) {
+        static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        bool negative = false;
+        if (m_p < m_end && (*m_p == '+' || *m_p == '-')) {
+            negative = *m_p == '-';
+            ++m_p;
+        }
+        uint32_t mantissa = 0;
+        int digits = 0, fraction = 0;
+        const char* first = m_p;
+        for (; m_p < m_end && IsDigit(*m_p); ++m_p) {
+            mantissa = mantissa * 10 + uint32_t(*m_p - '0');
+            digits += mantissa != 0;
+            if (digits > 7) {
+                return false;
+            }
+        }
+        if (m_p == first) {
+            return false;
+        }
+        if (m_p < m_end && *m_p == '.') {
+            ++m_p;
+            const char* point = m_p;
+            for (; m_p < m_end && IsDigit(*m_p); ++m_p) {
+                mantissa = mantissa * 10 + uint32_t(*m_p - '0');
+                digits += mantissa != 0;
+                if (digits > 7 || ++fraction > 10) {
+                    return false;
+                }
+            }
+            if (m_p == point) {
+                return false;
+            }
+        }
+        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+            return false;
+        }
+        const float value = static_cast<float>(mantissa) / kPowers[fraction];
+        *v = negative ? -value : value;
+        return true;
+    }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     void SkipSpace() {
         while (m_p < m_end && (*m_p == '\t' || *m_p == '\r' || *m_p == '\v' || *m_p == '\f')) {
             ++m_p;

@@ -9,10 +9,15 @@
 // The path files have a reference of their own, timed in the same run: a
 // bare parse with std::from_chars of the same bytes (read beforehand) into
 // the same points. One line per window size:
-//   size=<w>x<h> path_files_ms=<x> reference_ms=<y> ratio=<x/y>
+//   size=<w>x<h> path_files_ms=<x> reference_ms=<y> ratio=<x/y> read_ms=<z> ratio_with_read=<x/(y+z)>
+// where read_ms is the least reading of the same files (open, one read of
+// their size, close), which the bare parse leaves out.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -218,6 +223,38 @@ BENCHMARK(BM_StartUpTables)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // ---- Path files against a bare parse ---------------------------------------------
 
+std::vector<std::string> PathFileNames() {
+    std::vector<std::string> names;
+    for (int s = 0; s < fishpath::kSetCount; ++s) {
+        for (int i = 0; i < fishpath::kSetFileCount[s]; ++i) {
+            names.push_back(eng::Files::shared().fullPath(std::string("path/") + fishpath::kSetFolder[s] +
+                                                          std::to_string(i) + ".dat"));
+        }
+    }
+    return names;
+}
+
+// The least reading the loader can do: each file opened, read whole into a
+// buffer of its size and closed.
+void BareRead(const std::vector<std::string>& names, std::vector<std::string>& files) {
+    files.resize(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int fd = ::open(names[i].c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            files[i].clear();
+        } else {
+            files[i].resize(static_cast<size_t>(st.st_size));
+            const ssize_t n = ::read(fd, files[i].data(), files[i].size());
+            files[i].resize(n > 0 ? static_cast<size_t>(n) : 0);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    benchmark::DoNotOptimize(files.data());
+}
+
 // The bytes of every path file, in the loader's order.
 std::vector<std::string> ReadPathFiles() {
     std::vector<std::string> files;
@@ -301,9 +338,14 @@ bool SamePoints(const CPathManager& manager, const std::vector<fishpath::MovePat
 bool PrintPathFileRatios() {
     constexpr int kRounds = 7;
     const std::vector<std::string> files = ReadPathFiles();
+    const std::vector<std::string> names = PathFileNames();
     for (const Size& size : kSizes) {
-        double loader = 1e30, reference = 1e30;
+        double loader = 1e30, reference = 1e30, reads = 1e30;
         for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::string> read;
+            const auto r0 = std::chrono::steady_clock::now();
+            BareRead(names, read);
+            reads = std::min(reads, Seconds(std::chrono::steady_clock::now() - r0));
             CPathManager manager;
             std::vector<fishpath::MovePath> paths;  // fresh, as the loader's
             const auto t0 = std::chrono::steady_clock::now();
@@ -320,8 +362,12 @@ bool PrintPathFileRatios() {
                 return false;
             }
         }
-        std::printf("size=%dx%d path_files_ms=%.3f reference_ms=%.3f ratio=%.3f\n", static_cast<int>(size.w),
-                    static_cast<int>(size.h), loader * 1e3, reference * 1e3, loader / reference);
+        // The loader also opens and reads 430 files; the least that costs is
+        // shown beside the ratio, and the ratio to reading and parsing both.
+        std::printf(
+            "size=%dx%d path_files_ms=%.3f reference_ms=%.3f ratio=%.3f read_ms=%.3f ratio_with_read=%.3f\n",
+            static_cast<int>(size.w), static_cast<int>(size.h), loader * 1e3, reference * 1e3,
+            loader / reference, reads * 1e3, loader / (reference + reads));
     }
     return true;
 }

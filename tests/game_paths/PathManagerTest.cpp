@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -64,6 +66,33 @@ TEST(PathFileParse, TextForms) {
         ExpectPoints(path, c.points, c.what);
         EXPECT_EQ(r.points, static_cast<int>(c.points.size())) << c.what;
         EXPECT_EQ(r.malformed, c.malformed) << c.what;
+    }
+}
+
+// Headings are read exactly as from_chars reads them, bit for bit, in the
+// short decimal form of the files and in every other form.
+TEST(PathFileParse, HeadingsAreTheFloatsFromCharsReads) {
+    const char* headings[] = {
+        "109.21",       "0.1",      "-0.0",         "359.99",    "1234567",         "9999999", "0.0000001",
+        "1.0000000",    "12345678", "123.4567",     "0.3333333", "16777217",        "1e2",     "2.5E-3",
+        "3.4028235e38", "1.5e",     "-7.25",        "+180",      "0000000000001.5", "1.",      "nan",
+        "inf",          "0x1p3",    "5.0000000001",
+    };
+    for (const char* heading : headings) {
+        const std::string text = std::string("h\n(1,2,") + heading + ",0)\n";
+        MovePath path;
+        const fishpath::ParseResult r = ParsePathText(text, 1280, 738, path);
+        const char* digits = heading[0] == '+' ? heading + 1 : heading;
+        float expected = 0.f;
+        const auto [end, ec] = std::from_chars(digits, digits + std::strlen(digits), expected);
+        if (ec != std::errc() || *end != '\0') {
+            EXPECT_EQ(r.malformed, 1) << heading;  // from_chars stops short: no point form
+            continue;
+        }
+        ASSERT_EQ(path.size(), 1u) << heading;
+        EXPECT_EQ(r.malformed, 0) << heading;
+        EXPECT_EQ(std::memcmp(&path[0].angle, &expected, sizeof(float)), 0)
+            << heading << ": " << path[0].angle << " against " << expected;
     }
 }
 
