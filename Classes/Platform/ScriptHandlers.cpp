@@ -30,5 +30,6 @@ void RegisterScriptHandlers() {
                    [](LogonScene& s) { s.onHttpRequestClientUpdate(); });
     On<CLobbyScene>("CLobbyScene", "onClickbtGonggao", [](CLobbyScene& s) { s.onClickbtGonggao(); });
     On<CLobbyScene>("CLobbyScene", "onClickHaoPin", [](CLobbyScene& s) { s.onClickHaoPin(); });
+    On<CLobbyScene>("CLobbyScene", "onClickFirstCharge", [](CLobbyScene& s) { s.onClickFirstCharge(); });
     On<CLobbyScene>("CLobbyScene", "onClickbtHelp", [](CLobbyScene& s) { s.onClickbtHelp(); });
 }

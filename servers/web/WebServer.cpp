@@ -2,9 +2,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <sstream>
 
 #include "Common/Base64.h"
@@ -60,6 +63,7 @@ struct Product {
     const char* name;
 };
 constexpr int kGiftPackCardType = 10;
+constexpr int kFirstRechargeCardType = 3;
 constexpr Product kProducts[] = {
     {13, 5.00, 150000, 1, 2, 0, 0, "15万秋豆"},    {14, 10.00, 300000, 2, 2, 0, 0, "30万秋豆"},
     {15, 15.00, 450000, 3, 2, 30, 1, "45万秋豆"},  {16, 30.00, 900000, 4, 2, 7, 4, "90万秋豆"},
@@ -76,6 +80,9 @@ int32_t BeansOf(uint32_t cardType, uint32_t displayIndex) {
     if (cardType == static_cast<uint32_t>(kGiftPackCardType)) {
         return WebServer::kGiftPackBeans;
     }
+    if (cardType == static_cast<uint32_t>(kFirstRechargeCardType)) {
+        return WebServer::kFirstRechargeBeans;
+    }
     for (const Product& p : kProducts) {
         if (static_cast<uint32_t>(p.cardType) == cardType &&
             static_cast<uint32_t>(p.displayIndex) == displayIndex) {
@@ -85,7 +92,51 @@ int32_t BeansOf(uint32_t cardType, uint32_t displayIndex) {
     return 0;
 }
 
+// What an order costs, in yuan.
+double AmountOf(uint32_t cardType, uint32_t displayIndex) {
+    if (cardType == static_cast<uint32_t>(kGiftPackCardType)) {
+        return 28.0;
+    }
+    if (cardType == static_cast<uint32_t>(kFirstRechargeCardType)) {
+        return WebServer::kFirstRechargePrice;
+    }
+    for (const Product& p : kProducts) {
+        if (static_cast<uint32_t>(p.cardType) == cardType &&
+            static_cast<uint32_t>(p.displayIndex) == displayIndex) {
+            return p.amount;
+        }
+    }
+    return 0.0;
+}
+
+std::string Now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, WebServer::Order>> WebServer::paidOrders(uint32_t userId, size_t limit) {
+    std::vector<std::pair<std::string, Order>> paid;
+    {
+        std::lock_guard<std::mutex> lock(m_ordersMutex);
+        for (const auto& [number, order] : m_orders) {
+            if (order.userId == userId && order.paid) {
+                paid.emplace_back(number, order);
+            }
+        }
+    }
+    std::sort(paid.begin(), paid.end(),
+              [](const auto& a, const auto& b) { return a.second.sequence > b.second.sequence; });
+    if (paid.size() > limit) {
+        paid.resize(limit);
+    }
+    return paid;
+}
 
 bool WebServer::creditOrder(const std::string& orderNumber) {
     Order order;
@@ -113,6 +164,7 @@ bool WebServer::creditOrder(const std::string& orderNumber) {
             return false;
         }
         it->second.paid = true;
+        it->second.paidAt = Now();
     }
     ENG_LOGI(kTag, "order credited to user %u", order.userId);
     return true;
@@ -233,7 +285,8 @@ void WebServer::installRoutes() {
     });
 
     // ---- Pay service ------------------------------------------------------------
-    http.Post("/MobileRequestProcess.ashx", [](const httplib::Request& req, httplib::Response& res) {
+    http.Post("/MobileRequestProcess.ashx", [this, &store](const httplib::Request& req,
+                                                           httplib::Response& res) {
         const std::string method = FormValue(req.body, "m");
         if (method == "GetPayProduct") {
             std::ostringstream rows;
@@ -255,7 +308,24 @@ void WebServer::installRoutes() {
                        "[{\"ID\":1,\"PayTypeName\":\"支付宝\"},{\"ID\":2,\"PayTypeName\":\"微信支付\"}]"),
                 kJson);
         } else if (method == "GetPayRecord") {
-            res.set_content(Result(0, "成功", "[]"), kJson);
+            // The name as the client holds it (GB2312), form-decoded.
+            const std::optional<Account> account = store.findByAccounts(FormValue(req.body, "username"));
+            if (!account) {
+                res.set_content(Result(1, "用户不存在", "[]"), kJson);
+                return;
+            }
+            const uint32_t size = UintValue(req.body, "pagesize");
+            std::ostringstream rows;
+            rows << '[';
+            bool first = true;
+            for (const auto& [number, order] : paidOrders(account->userId, size == 0 ? 10 : size)) {
+                rows << (first ? "" : ",") << "{\"BeanScore\":" << BeansOf(order.cardType, order.displayIndex)
+                     << ",\"RechargeAmount\":" << AmountOf(order.cardType, order.displayIndex)
+                     << ",\"CreateDate\":" << Quote(order.paidAt) << ",\"OrderID\":" << Quote(number) << '}';
+                first = false;
+            }
+            rows << ']';
+            res.set_content(Result(0, "成功", rows.str()), kJson);
         } else {
             res.set_content(Result(1, "无效的请求", "[]"), kJson);
         }
@@ -275,7 +345,8 @@ void WebServer::installRoutes() {
             return;
         }
         static std::atomic<uint32_t> s_order{1};
-        const std::string number = "HX" + std::to_string(user) + "-" + std::to_string(s_order++);
+        order.sequence = s_order++;
+        const std::string number = "HX" + std::to_string(user) + "-" + std::to_string(order.sequence);
         {
             std::lock_guard<std::mutex> lock(m_ordersMutex);
             m_orders[number] = order;
@@ -290,8 +361,16 @@ void WebServer::installRoutes() {
         const bool credited = paid && creditOrder(FormValue(req.body, "OrderNumber"));
         res.set_content(credited ? "{\"ResultCode\":0}" : "{\"ResultCode\":1}", kJson);
     });
-    http.Post("/AnySDK/FirstRechargeByUserID.aspx", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(Result(0, "成功", "[{\"FirstRecharge\":0}]"), kJson);
+    http.Post("/AnySDK/FirstRechargeByUserID.aspx", [this, &store](const httplib::Request& req,
+                                                                   httplib::Response& res) {
+        const uint32_t user = UintValue(req.body, "UserID");
+        if (!store.findById(user)) {
+            res.set_content(Result(1, "用户不存在", "[]"), kJson);
+            return;
+        }
+        const bool recharged = !paidOrders(user, 1).empty();
+        res.set_content(
+            Result(0, "成功", std::string("[{\"FirstRecharge\":") + (recharged ? "1" : "0") + "}]"), kJson);
     });
     http.Get("/MobilePay.aspx", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("<html><body>pay</body></html>", "text/html; charset=utf-8");

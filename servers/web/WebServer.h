@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "servers/common/AccountStore.h"
 
@@ -39,6 +41,9 @@ public:
     static constexpr const char* kPayNoticePath = "/AnySDK/PayNotify.aspx";
     // What the gift pack's order (card type 10) credits.
     static constexpr int32_t kGiftPackBeans = 280000;
+    // What the first-recharge gift's order (card type 3) credits and costs.
+    static constexpr int32_t kFirstRechargeBeans = 200000;
+    static constexpr double kFirstRechargePrice = 5.0;
 
     // An order the pay service handed out.
     struct Order {
@@ -46,7 +51,11 @@ public:
         uint32_t cardType = 0;
         uint32_t displayIndex = 0;
         bool paid = false;
+        std::string paidAt;  // "YYYY-MM-DD HH:MM:SS" once paid
+        uint64_t sequence = 0;
     };
+    // The user's paid orders, newest first, at most `limit`.
+    std::vector<std::pair<std::string, Order>> paidOrders(uint32_t userId, size_t limit);
     // Credits a paid order; false for an unknown or already paid order or
     // one whose product is unknown.
     bool creditOrder(const std::string& orderNumber);

@@ -3,14 +3,22 @@
 // of these and the other help dialogs as tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "../money/MoneyTestSupport.h"
+#include "Common/StaticData.h"
+#include "Platform/PluginChannel.h"
 #include "Views/Dialogs/CloudInfo.h"
 #include "Views/Dialogs/DialogRegistry.h"
+#include "Views/Dialogs/HelpPages.h"
+#include "Views/Dialogs/RechargeDialogs.h"
 #include "Views/Dialogs/ServiceDialogs.h"
 #include "Views/Dialogs/ServiceRules.h"
+#include "Views/Dialogs/ShopLayer.h"
+#include "engine/text/BitmapLabel.h"
+#include "platform/LocalChannelSdk.h"
 #include "servers/web/WebServer.h"
 
 namespace {
@@ -124,19 +132,6 @@ TEST(ServiceRules, EncyclopediaRowsRunFromFortyThreeDownToZero) {
     EXPECT_EQ(FishNumber(10, 3), 0);
     EXPECT_EQ(FishPicture(3), "image/baike/xy03.png");
     EXPECT_EQ(FishTextKey(43), "ysm43");
-}
-
-TEST(ServiceRules, SpecialModeDragsTurnAPageOnlyPastFiftyAndStayWithinThePages) {
-    EXPECT_EQ(ReleaseOf(2.f, -2.f), StripRelease::Tap);
-    EXPECT_EQ(ReleaseOf(40.f, 0.f), StripRelease::SpringBack);
-    EXPECT_EQ(ReleaseOf(-60.f, 0.f), StripRelease::TurnPage);
-    EXPECT_EQ(ReleaseOf(1.f, 5.f), StripRelease::SpringBack);
-    EXPECT_EQ(PageAfter(0, -60.f, 3), 1);
-    EXPECT_EQ(PageAfter(2, -60.f, 3), 2) << "never past the last page";
-    EXPECT_EQ(PageAfter(0, 60.f, 3), 0) << "never before the first";
-    EXPECT_EQ(PageAfter(1, 0.f, 3), 1);
-    EXPECT_FLOAT_EQ(ModeCardX(0), 640.f / 6.f);
-    EXPECT_FLOAT_EQ(ModeCardX(4), 640.f / 3.f + 640.f / 6.f + 640.f);
 }
 
 class ServiceDialogs : public moneytest::MoneyFixture {
@@ -331,6 +326,190 @@ TEST_F(ServiceDialogs, TheToolServerThanksNoFeedbackOfAnUnknownUser) {
     lobby->RequestConnectToolServer();
     ASSERT_TRUE(RunUntil([&] { return ToolDone(lobby); }));
     EXPECT_TRUE(tool.feedbackOf(account.userId + 50).empty());
+}
+
+TEST_F(ServiceDialogs, TheHistoryAsksForTheEncodedAccountAndShowsEveryRow) {
+    std::strcpy(g_GlobalUnits.m_szAccounts, "a&b=c");
+    CLobbyScene* lobby = Lobby();
+    FeedbackHub* hub = FeedbackHub::create();
+    lobby->addChild(hub, 5, dialogs::kTagHelp);
+    std::string rows;
+    for (int i = 0; i < 12; ++i) {
+        rows += std::string(i ? "," : "") + "{\"BeanScore\":" + std::to_string(100 + i) +
+                ",\"RechargeAmount\":30,\"CreateDate\":\"2015-03-07 09:05:00\",\"OrderID\":\"O" +
+                std::to_string(i) + "\"}";
+    }
+    http->reply("POST", "http://pay.test/MobileRequestProcess.ashx", 200,
+                "{\"ResultCode\":0,\"ResultList\":[" + rows + "]}");
+    ASSERT_TRUE(dialogs::OpenSubDialog(SubDialog::HelpRechargeHistory, *hub));
+    auto* history = dynamic_cast<ChargeCheck*>(hub->getChildByTag(dialogs::kTagHelpPage));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->getLocalZOrder(), 3);
+    ASSERT_TRUE(RunUntil([&] { return g_GlobalUnits.m_PayRecordArray.GetCount() == 12; }));
+    EXPECT_EQ(http->sent().back().body,
+              "m=GetPayRecord&username=a%26b%3Dc&kindid=100&pageindex=1&pagesize=10");
+    EXPECT_EQ(history->numberOfCellsInTableView(history->getTableView()), 12u);
+    Settle(3);
+    EXPECT_TRUE(HasLabel("30.00"));
+    EXPECT_TRUE(HasLabel("100"));
+    history->onClickClose();
+    engine().stepFrames(1);
+    EXPECT_EQ(hub->getChildByTag(dialogs::kTagHelpPage), nullptr);
+    g_GlobalUnits.OnReleasePayRecordList();
+}
+
+class FirstRecharge : public ServiceDialogs {
+protected:
+    void SetUp() override {
+        ServiceDialogs::SetUp();
+        auto sdk = std::make_unique<platform::FakeChannelSdk>();
+        sdk_ = sdk.get();
+        platform::setChannelSdk(std::move(sdk));
+        PluginChannel::getInstance()->loadPlugins();
+    }
+    void TearDown() override {
+        ServiceDialogs::TearDown();
+        Share::getInstance()->purge();
+        Push::getInstance()->purge();
+        PluginChannel::getInstance()->purge();
+        Analytics::getInstance()->purge();
+        platform::setChannelSdk(nullptr);
+    }
+    int FirstPays() {
+        int n = 0;
+        for (const std::string& call : sdk_->calls()) {
+            n += call.rfind("pay.92.payForProduct", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+    platform::FakeChannelSdk* sdk_ = nullptr;
+};
+
+TEST_F(FirstRecharge, ANeverRechargedPlayerOrdersTheGiftOnceAndClosingLeavesTheShop) {
+    CLobbyScene* lobby = Lobby();
+    lobby->onClickFirstCharge();
+    engine().stepFrames(1);
+    auto* offer = dynamic_cast<firstCz*>(lobby->getChildByTag(dialogs::kTagFirstRecharge));
+    ASSERT_NE(offer, nullptr);
+    const std::string own = std::to_string(account.userId);
+    http->reply("POST", "http://pay.test/AnySDK/FirstRechargeByUserID.aspx", 200,
+                "{\"ResultCode\":0,\"ResultList\":[{\"FirstRecharge\":0},{\"FirstRecharge\":0}]}");
+    http->reply("POST", "http://pay.test/AnySDK/AnyOrder.aspx", 200,
+                "{\"ResultCode\":0,\"ResultList\":[{\"OrderNumber\":\"F1\",\"UserID\":\"" + own +
+                    "\"},{\"OrderNumber\":\"F2\",\"UserID\":\"" + own + "\"}]}");
+    offer->onClickFirstC();
+    ASSERT_TRUE(
+        RunUntil([&] { return FirstPays() > 0 && eng::HttpClient::getInstance()->pendingCount() == 0; }));
+    Settle(5);
+    EXPECT_EQ(FirstPays(), 1) << "one order and one payment for one press";
+    EXPECT_EQ(SentTo("/AnySDK/AnyOrder.aspx"), 1);
+    EXPECT_NE(http->sent().back().body.find("GameCardType=3&DisplayIndex=1"), std::string::npos);
+    EXPECT_TRUE(sdk_->wasCalled("pay.92.payForProduct Order_Id=F1") ||
+                std::any_of(sdk_->calls().begin(), sdk_->calls().end(),
+                            [](const std::string& c) { return c.find("F1") != std::string::npos; }));
+    offer->onClickClose();
+    engine().stepFrames(1);
+    EXPECT_EQ(lobby->getChildByTag(dialogs::kTagFirstRecharge), nullptr);
+    CShopLayer* shop = engine().findByType<CShopLayer>(lobby);
+    ASSERT_NE(shop, nullptr) << "closing leaves a pay dialog behind";
+    EXPECT_EQ(shop->getLocalZOrder(), firstCz::kPayDialogZOrder);
+}
+
+TEST_F(FirstRecharge, ARechargedPlayerOrARowWithoutTheStateOrdersNothing) {
+    CLobbyScene* lobby = Lobby();
+    for (const char* reply : {"{\"ResultCode\":0,\"ResultList\":[{\"FirstRecharge\":1}]}",
+                              "{\"ResultCode\":0,\"ResultList\":[{}]}"}) {
+        lobby->onClickFirstCharge();
+        engine().stepFrames(1);
+        auto* offer = dynamic_cast<firstCz*>(lobby->getChildByTag(dialogs::kTagFirstRecharge));
+        ASSERT_NE(offer, nullptr);
+        http->clearRules();
+        http->reply("POST", "http://pay.test/AnySDK/FirstRechargeByUserID.aspx", 200, reply);
+        offer->onClickFirstC();
+        ASSERT_TRUE(RunUntil([&] { return eng::HttpClient::getInstance()->pendingCount() == 0; }));
+        Settle(3);
+        EXPECT_EQ(SentTo("/AnySDK/AnyOrder.aspx"), 0) << reply;
+        offer->onClickClose();
+        engine().stepFrames(1);
+    }
+    EXPECT_EQ(FirstPays(), 0);
+}
+
+TEST_F(ServiceDialogs, TheEncyclopediaShowsFortyFourFishWithOneSteadyHaloEach) {
+    CLobbyScene* lobby = Lobby();
+    FeedbackHub* hub = FeedbackHub::create();
+    lobby->addChild(hub, 5, dialogs::kTagHelp);
+    ASSERT_TRUE(dialogs::OpenSubDialog(SubDialog::HelpEncyclopedia, *hub));
+    auto* book = dynamic_cast<CBaikeLayer*>(hub->getChildByTag(dialogs::kTagHelpPage));
+    ASSERT_NE(book, nullptr);
+    eng::TableView* table = book->getTableView();
+    EXPECT_EQ(book->numberOfCellsInTableView(table), 11u);
+    EXPECT_EQ(book->cellSizeForTable(table).height, CBaikeLayer::kTableHeight / 2);
+    auto rowTexts = [&](eng::TableCell* cell) {
+        std::vector<std::string> texts;
+        eng::Node* frames =
+            cell->getChildByTag(CBaikeLayer::TAG_ROW_BACKGROUND)->getChildByTag(CBaikeLayer::TAG_FRAMES);
+        for (int slot = 0; slot < 4; ++slot) {
+            texts.push_back(
+                static_cast<eng::BitmapLabel*>(frames->getChildByTag(CBaikeLayer::TAG_FIRST_TEXT + slot))
+                    ->getString());
+        }
+        return texts;
+    };
+    eng::TableCell* last = book->tableCellAtIndex(table, 10);
+    const std::vector<std::string> lastTexts = rowTexts(last);
+    EXPECT_EQ(lastTexts[0], StaticData::GetValueOfKey("ysm3", servicerules::ENCYCLOPEDIA_TEXTS));
+    EXPECT_EQ(lastTexts[3], StaticData::GetValueOfKey("ysm0", servicerules::ENCYCLOPEDIA_TEXTS));
+    eng::Node* pictures =
+        last->getChildByTag(CBaikeLayer::TAG_ROW_BACKGROUND)->getChildByTag(CBaikeLayer::TAG_PICTURES);
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(pictures->getChildrenCount(), 4u);
+    // The same cell given out again for the first row: one turn per halo.
+    table->reloadData();
+    for (int i = 0; i < 3; ++i) {
+        book->tableCellAtIndex(table, 0);
+    }
+    engine().stepFrames(1);
+    eng::TableCell* first = table->cellAtIndex(0);
+    ASSERT_NE(first, nullptr);
+    eng::Node* frames =
+        first->getChildByTag(CBaikeLayer::TAG_ROW_BACKGROUND)->getChildByTag(CBaikeLayer::TAG_FRAMES);
+    const float before = frames->getChildByTag(1)->getRotation();
+    engine().runSeconds(0.75);
+    EXPECT_NEAR(frames->getChildByTag(1)->getRotation() - before, 90.f, 2.f) << "a quarter turn in 0.75 s";
+}
+
+TEST_F(ServiceDialogs, TheSpecialModesStripTurnsOnlyPastFiftyAndATapMarksACard) {
+    CLobbyScene* lobby = Lobby();
+    FeedbackHub* hub = FeedbackHub::create();
+    lobby->addChild(hub, 5, dialogs::kTagHelp);
+    ASSERT_TRUE(dialogs::OpenSubDialog(SubDialog::HelpSpecialModes, *hub));
+    auto* modes = dynamic_cast<teshuLayer*>(hub->getChildByTag(dialogs::kTagHelpPanel));
+    ASSERT_NE(modes, nullptr);
+    engine().stepFrames(1);
+    teshulistView* strip = modes->getListView();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->getPageCount(), 3);
+    EXPECT_EQ(strip->getItemCount(), 7);
+    const eng::Vec2 at = eng::test::EngineHarness::worldCentre(strip->getContainLayer()->getChildByTag(1));
+    engine().drag(at, {at.x - 40.f, at.y});
+    engine().runSeconds(0.3);
+    EXPECT_EQ(strip->getCurPage(), 0) << "40 springs back";
+    engine().drag(at, {at.x + 60.f, at.y});
+    EXPECT_EQ(strip->getCurPage(), 0) << "never before the first page";
+    for (int page = 1; page <= 3; ++page) {
+        engine().drag(at, {at.x - 60.f, at.y});
+        engine().runSeconds(0.3);
+        EXPECT_EQ(strip->getCurPage(), std::min(page, 2));
+    }
+    engine().drag(at, {at.x, at.y + 400.f});
+    EXPECT_EQ(strip->getCurPage(), 2) << "a touch off the strip does not move it";
+    const eng::Vec2 card = eng::test::EngineHarness::worldCentre(strip->getContainLayer()->getChildByTag(6));
+    EXPECT_TRUE(engine().tap(card));
+    eng::Node* mark = strip->getContainLayer()->getChildByTag(teshulistView::TAG_TAP_MARK);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getPosition(), strip->getContainLayer()->getChildByTag(6)->getPosition());
+    EXPECT_EQ(strip->getContainLayer()->getChildByTag(teshulistView::TAG_PRESS_MARK), nullptr);
 }
 
 }  // namespace

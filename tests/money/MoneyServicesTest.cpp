@@ -8,6 +8,7 @@
 
 #include "../lobby/LobbyTestSupport.h"
 #include "Views/Dialogs/BankRules.h"
+#include "Views/Dialogs/ServiceRules.h"
 #include "engine/net/HttpClient.h"
 #include "platform/LocalChannelSdk.h"
 #include "platform/PlatformConstants.h"
@@ -168,6 +169,41 @@ TEST_F(PayService, ADesktopPaymentIsCreditedBeforeTheClientHears) {
         EXPECT_EQ(recorder.scoreWhenTold[0], c.scoreAfter) << c.payResult;
         EXPECT_EQ(store.findById(user.userId)->score, c.scoreAfter);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PayService, TheHistoryListsTheUsersPaidOrdersAndTheFirstRechargeCloses) {
+    store.update(user.userId, [](loopback::Account& a) {
+        a.accounts = "p&q=1";
+        a.guest = false;
+        return true;
+    });
+    const std::string state = "UserID=" + std::to_string(user.userId);
+    EXPECT_TRUE(servicerules::FirstRechargeOpen(Post("/AnySDK/FirstRechargeByUserID.aspx", state)));
+    const std::string body = servicerules::PayRecordBody("p&q=1");
+    EXPECT_TRUE(servicerules::ParsePayRecords(Post("/MobileRequestProcess.ashx", body)).empty());
+    const std::string first = Order(servicerules::FIRST_RECHARGE_CARD_TYPE, 1);
+    ASSERT_FALSE(first.empty()) << "the first-recharge gift can be ordered";
+    const std::string shop = Order(2, 4);
+    ASSERT_TRUE(web.creditOrder(first));
+    ASSERT_TRUE(web.creditOrder(shop));
+    EXPECT_EQ(store.findById(user.userId)->score, 1000 + loopback::WebServer::kFirstRechargeBeans + 900000);
+    const auto rows = servicerules::ParsePayRecords(Post("/MobileRequestProcess.ashx", body));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_STREQ(rows[0].szOrderID, shop.c_str()) << "newest first";
+    EXPECT_EQ(rows[0].nBeanScore, 900000);
+    EXPECT_EQ(servicerules::AmountText(rows[0].fRechargeAmount), "30.00");
+    EXPECT_EQ(servicerules::AmountText(rows[1].fRechargeAmount), "5.00");
+    EXPECT_EQ(std::strlen(rows[1].szCreateDate), 19u);
+    EXPECT_FALSE(servicerules::FirstRechargeOpen(Post("/AnySDK/FirstRechargeByUserID.aspx", state)));
+    // Another name, or nobody, sees nothing.
+    EXPECT_TRUE(
+        servicerules::ParsePayRecords(Post("/MobileRequestProcess.ashx", servicerules::PayRecordBody("p")))
+            .empty());
+    EXPECT_FALSE(servicerules::FirstRechargeOpen(Post("/AnySDK/FirstRechargeByUserID.aspx", "UserID=99999")));
 }
 
 }  // namespace

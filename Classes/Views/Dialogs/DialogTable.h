@@ -39,6 +39,7 @@ enum class LobbyService {
     RatingPrompt,   // the rating prompt
     QrCode,         // the personal QR code
     MessageBox,     // the cloud message box
+    FirstRecharge,  // the first-recharge offer
     Count,
 };
 
@@ -84,6 +85,7 @@ inline constexpr int kTagAdverts = 151;
 // The screenshots stand on the lobby under a tag of their own: the tool
 // channel routes bank replies to the lobby's child under the bank's tag.
 inline constexpr int kTagHelpScreenshots = 152;
+inline constexpr int kTagFirstRecharge = 153;
 
 // ---- Tags of the dialogs over a dialog -----------------------------------
 inline constexpr int kTagFormalAccount = 10;
@@ -137,6 +139,7 @@ inline constexpr LobbyDialogRow kLobbyDialogs[] = {
     {LobbyService::RatingPrompt, {5, kTagRatingPrompt, true}},
     {LobbyService::QrCode, {5, kNoTag, false}},
     {LobbyService::MessageBox, {5, kTagExchange, false}},
+    {LobbyService::FirstRecharge, {5, kTagFirstRecharge, true}},
 };
 
 struct SubDialogRow {

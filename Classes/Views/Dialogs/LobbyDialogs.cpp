@@ -5,7 +5,9 @@
 #include "Views/Dialogs/ChoiceRecharge.h"
 #include "Views/Dialogs/CloudInfo.h"
 #include "Views/Dialogs/ExchangeLayer.h"
+#include "Views/Dialogs/HelpPages.h"
 #include "Views/Dialogs/PayGiftLayer.h"
+#include "Views/Dialogs/RechargeDialogs.h"
 #include "Views/Dialogs/ServiceDialogs.h"
 #include "Views/Dialogs/SettingLayer.h"
 #include "Views/Dialogs/ShopLayer.h"
@@ -25,4 +27,8 @@ void RegisterLobbyDialogs() {
     CloudInfo::Register();
     IOSGameHaoPinLayer::Register();
     fanKui::Register();
+    ChargeCheck::Register();
+    firstCz::Register();
+    CBaikeLayer::Register();
+    teshuLayer::Register();
 }

@@ -17,6 +17,7 @@ class OrderRequest : public eng::Ref {
 public:
     OrderRequest(CDialogFrame* dialog, std::string name, float price)
         : m_dialog(dialog), m_name(std::move(name)), m_price(price) {}
+    OrderRequest(CDialogFrame* dialog, PayCall pay) : m_dialog(dialog), m_pay(pay) {}
 
     void onReply(eng::HttpClient*, eng::HttpResponse* response) {
         CDialogFrame* dialog = m_dialog.get();
@@ -30,7 +31,9 @@ public:
             ENG_LOGI(kTag, "result:%s", reply.message.c_str());
             dialog->ShowToast(reply.message.c_str());
         }
-        if (reply.orderNumber) {
+        if (reply.orderNumber && m_pay != nullptr) {
+            m_pay(*reply.orderNumber);
+        } else if (reply.orderNumber) {
             Pay(m_name, m_price, *reply.orderNumber);
         }
     }
@@ -38,8 +41,18 @@ public:
 private:
     eng::Retained<CDialogFrame> m_dialog;
     std::string m_name;
-    float m_price;
+    float m_price = 0.f;
+    PayCall m_pay = nullptr;
 };
+
+bool SendOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex, OrderRequest* request) {
+    dialog->ShowWaiting(payrules::TEXT_WAIT_DATA);
+    const std::string body = payrules::OrderBody(g_GlobalUnits.m_dwUserID, cardType, displayIndex);
+    lobbyweb::Send(request, lobbyweb::PayServiceUrl() + payrules::PATH_ORDER, payrules::HTTP_TAG_PAY_LIST,
+                   body.c_str(), &OrderRequest::onReply);
+    request->release();  // the request holds it until the reply
+    return true;
+}
 
 }  // namespace
 
@@ -48,13 +61,14 @@ bool RequestOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex
     if (dialog == nullptr || g_GlobalUnits.m_dwUserID <= 0) {
         return false;
     }
-    dialog->ShowWaiting(payrules::TEXT_WAIT_DATA);
-    auto* request = new OrderRequest(dialog, productName, price);
-    const std::string body = payrules::OrderBody(g_GlobalUnits.m_dwUserID, cardType, displayIndex);
-    lobbyweb::Send(request, lobbyweb::PayServiceUrl() + payrules::PATH_ORDER, payrules::HTTP_TAG_PAY_LIST,
-                   body.c_str(), &OrderRequest::onReply);
-    request->release();  // the request holds it until the reply
-    return true;
+    return SendOrder(dialog, cardType, displayIndex, new OrderRequest(dialog, productName, price));
+}
+
+bool RequestOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex, PayCall pay) {
+    if (dialog == nullptr || g_GlobalUnits.m_dwUserID <= 0 || pay == nullptr) {
+        return false;
+    }
+    return SendOrder(dialog, cardType, displayIndex, new OrderRequest(dialog, pay));
 }
 
 void Pay(const std::string& productName, float price, const std::string& orderNumber) {

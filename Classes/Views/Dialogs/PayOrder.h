@@ -15,6 +15,11 @@ namespace payorder {
 bool RequestOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex,
                   const std::string& productName, float price);
 
+// The same with another pay call, made once with the order number of the
+// reply's first row for this user.
+using PayCall = void (*)(const std::string& orderNumber);
+bool RequestOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex, PayCall pay);
+
 // The pay call of the app's side.
 void Pay(const std::string& productName, float price, const std::string& orderNumber);
 

@@ -3,7 +3,6 @@
 #include <rapidjson/document.h>
 
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -140,23 +139,6 @@ std::string FishPicture(int number) {
 
 std::string FishTextKey(int number) {
     return "ysm" + std::to_string(number);
-}
-
-StripRelease ReleaseOf(float dx, float dy) {
-    if (std::fabs(dx) < TAP_LIMIT && std::fabs(dy) < TAP_LIMIT) {
-        return StripRelease::Tap;
-    }
-    return std::fabs(dx) > SWIPE_LIMIT ? StripRelease::TurnPage : StripRelease::SpringBack;
-}
-
-int PageAfter(int page, float dx, int pageCount) {
-    const int next = dx < 0.f ? page + 1 : dx > 0.f ? page - 1 : page;
-    return next < 0 ? 0 : next > pageCount - 1 ? pageCount - 1 : next;
-}
-
-float ModeCardX(int index) {
-    return static_cast<float>(index % MODES_PER_PAGE) * MODE_STRIP_WIDTH / MODES_PER_PAGE +
-           MODE_STRIP_WIDTH / 6.f + static_cast<float>(index / MODES_PER_PAGE) * MODE_STRIP_WIDTH;
 }
 
 }  // namespace servicerules

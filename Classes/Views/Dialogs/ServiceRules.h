@@ -12,6 +12,7 @@
 
 #include "Common/ArrayTemplate.h"
 #include "GlobalDef/StateRecords.h"
+#include "Views/Dialogs/PayRules.h"
 
 namespace servicerules {
 
@@ -83,18 +84,7 @@ std::string FishTextKey(int number);  // "ysm%d"
 
 // ---- Special play modes ---------------------------------------------------------
 inline constexpr int SPECIAL_MODE_COUNT = 7;
-inline constexpr float MODE_STRIP_WIDTH = 640.f;
-inline constexpr float MODE_STRIP_HEIGHT = 290.f;
-inline constexpr int MODES_PER_PAGE = 3;
-inline constexpr float TAP_LIMIT = 3.f;
-inline constexpr float SWIPE_LIMIT = 50.f;
-// What the end of a drag on the strip does.
-enum class StripRelease { Tap, TurnPage, SpringBack };
-StripRelease ReleaseOf(float dx, float dy);
-// The page after a page step of `dx` (below 0 the next, above 0 the
-// previous, 0 the same), kept within the pages.
-int PageAfter(int page, float dx, int pageCount);
-// Card i's x in the container.
-float ModeCardX(int index);
+// 640 x 290, three cards a page 10 above the middle, with page balls.
+inline constexpr payrules::StripShape SPECIAL_MODE_STRIP{640.f, 290.f, 3, 10.f, true};
 
 }  // namespace servicerules

@@ -616,6 +616,10 @@ void CLobbyScene::onClickErweima() {
     OpenService(LobbyService::QrCode);
 }
 
+void CLobbyScene::onClickFirstCharge() {
+    OpenService(LobbyService::FirstRecharge);
+}
+
 void CLobbyScene::onClickbtGonggao() {
     if (!m_bMessageBoxReady) {
         return;

@@ -130,6 +130,8 @@ public:
     // Opens the message box while the message-box flag is set, clearing it;
     // the box sets it again when it closes.
     void onClickbtGonggao();
+    // The first-recharge offer.
+    void onClickFirstCharge();
     void SetMessageBoxReady(bool ready) { m_bMessageBoxReady = ready; }
     bool isMessageBoxReady() const { return m_bMessageBoxReady; }
     void onClickbtletou() {}
