@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kTag = "exchange";
 constexpr float kPanelWidth = 685.f;
 constexpr float kPanelHeight = 461.f;
 constexpr float kPhonePanelWidth = 600.f;
