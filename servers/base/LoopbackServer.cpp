@@ -318,19 +318,23 @@ void Server::acceptAll() {
 
 bool Server::readFrom(Connection& connection, std::vector<Received>& frames) {
     uint8_t chunk[16384];
+    // Frames that came before the end of the stream are still taken (a last
+    // word written just before the close).
+    bool ended = false;
     for (;;) {
         const ssize_t n = recv(connection.fd, chunk, sizeof(chunk), 0);
         if (n == 0) {
-            return false;
+            ended = true;
+            break;
         }
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                break;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                ended = true;
             }
-            return false;
+            break;
         }
         connection.input.insert(connection.input.end(), chunk, chunk + n);
     }
@@ -361,7 +365,7 @@ bool Server::readFrom(Connection& connection, std::vector<Received>& frames) {
         frames.push_back(std::move(frame));
     }
     input.erase(input.begin(), input.begin() + std::ptrdiff_t(at));
-    return true;
+    return !ended;
 }
 
 void Server::dispatch(const Received& frame) {

@@ -86,7 +86,8 @@ inline eng::Node* MakeRecordingGame(CRoomGameHost& room, bool) {
 }
 
 class RoomFixture : public eng::test::EngineTest {
-protected:
+public:
+    // Public so that tables of cases can arrange a room through them.
     void SetUp() override {
         eng::test::EngineTest::SetUp();
         CTVFocusTool::GetTVFocusTool()->clearForTest();
