@@ -1,5 +1,6 @@
-// Arbitrary bodies through the lobby's user-service reply readers: the login
-// adverts (JSON) and the message count (a bare number).
+// Arbitrary bodies through the lobby's user-service reply readers (the login
+// adverts, the message count, the exchange records) and the pay service's
+// (products, orders, pay types).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Views/Dialogs/ExchangeRules.h"
+#include "Views/Dialogs/PayRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,5 +27,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     long count = 0;
     lobbyrules::ParseMessageCount(body, &count);
+
+    // Every text read from the pay service ends inside its field.
+    const payrules::ProductReply products = payrules::ParseProductList(body);
+    for (const CMD_GT_RequestPayListResult& p : products.rows) {
+        if (std::memchr(p.szProductName, '\0', sizeof(p.szProductName)) == nullptr) {
+            abort();
+        }
+    }
+    if (products.fault != payrules::Fault::None && !products.rows.empty()) {
+        abort();
+    }
+    const payrules::PayTypeReply types = payrules::ParsePayTypes(body);
+    for (const CMD_GP_ReqeustPayTypeResult& t : types.rows) {
+        if (std::memchr(t.szPayTypeName, '\0', sizeof(t.szPayTypeName)) == nullptr) {
+            abort();
+        }
+    }
+    const payrules::OrderReply order = payrules::ParseOrderReply(body, 1001);
+    if (order.orderNumber && order.fault != payrules::Fault::None) {
+        abort();
+    }
+    exchangerules::Records records{};
+    exchangerules::ParseRecords(body, &records);
+    for (const exchangerules::Record& r : records) {
+        if (std::memchr(r.accounts, '\0', sizeof(r.accounts)) == nullptr ||
+            std::memchr(r.goodsName, '\0', sizeof(r.goodsName)) == nullptr) {
+            abort();
+        }
+    }
+    if (exchangerules::MarqueeText(records).size() > 10 * 127) {
+        abort();
+    }
     return 0;
 }

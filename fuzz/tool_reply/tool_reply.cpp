@@ -3,13 +3,15 @@
 // of sub command and two of payload length (low bytes first) and then the
 // payload; a last reply shorter than its length takes what is left. Every
 // input starts from the same client state, so a finding replays on its own;
-// the host checks that the handling never asks for anything odd.
+// the host checks that the handling never asks for anything odd. Sub 311 is
+// the room's in-game bank result, read by the in-game controls' handling.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "Common/GlobalUnits.h"
+#include "Views/Dialogs/GameBank.h"
 #include "Views/Scenes/Lobbyscene/ToolReply.h"
 #include "engine/base/Log.h"
 #include "engine/services/Settings.h"
@@ -60,13 +62,29 @@ private:
     Dialog m_dialog;
 };
 
+class Controls : public CGameBankHost {
+public:
+    void onUpdateBankScore() override {}
+    void ShowBankToast(const std::string& text) override {
+        // A 128-byte GB2312 field: at most 192 UTF-8 bytes.
+        if (text.empty() || text.size() > 192) {
+            abort();
+        }
+    }
+};
+
 void HandleOne(Host& host, uint16_t sub, const uint8_t* data, size_t size) {
     // The payload in a buffer of its own size, so a read past it is caught.
     uint8_t* copy = size > 0 ? static_cast<uint8_t*>(std::malloc(size)) : nullptr;
     if (copy != nullptr) {
         std::memcpy(copy, data, size);
     }
-    HandleToolReply(host, TOOL_MAIN_SERVICE, sub, copy, size);
+    if (sub == ROOM_USER_BANK_RESULT) {
+        Controls controls;
+        HandleRoomBankResult(controls, copy, size);
+    } else {
+        HandleToolReply(host, TOOL_MAIN_SERVICE, sub, copy, size);
+    }
     std::free(copy);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ChatActions.h"
+#include "MoneyActions.h"
 #include "Common/GlobalUnits.h"
 #include "Platform/AppEntry.h"
 #include "Platform/ScriptPlayer.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
         RegisterLobbyActions();
         RegisterChatActions();
         RegisterRoomActions();
+        RegisterMoneyActions();
         std::ifstream in(client.script);
         if (!in) {
             std::fprintf(stderr, "cannot read the script %s\n", client.script.c_str());

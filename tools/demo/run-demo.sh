@@ -90,6 +90,20 @@ start_server message 9053 --system-horn 4
 start_server room-table 9060 --type 2 --bots 8
 start_server room-match 9061 --type 256
 
+# The desktop channel's answer to an app payment: success, reported to the
+# pay service's pay notice as a channel's server would.
+cat > "$work/client/channel_sdk.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+	<key>PayResult</key>
+	<integer>0</integer>
+	<key>PayNotifyURL</key>
+	<string>http://127.0.0.1:9080/AnySDK/PayNotify.aspx</string>
+</dict>
+</plist>
+PLIST
+
 client=("$build/tools/client/hall_client" --size 960x640
   --resources "$build/resources" --writable "$work/client"
   --script tools/demo/logon-demo.script --screenshot-dir "$shots")

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Common/GlobalUnits.h"
+#include "Views/Scenes/Gamescene/RoomGameLink.h"
 #include "Views/Scenes/Lobbyscene/ToolReply.h"
 
 bool HandleRoomBankResult(CGameBankHost& host, const void* data, size_t size) {
@@ -20,4 +21,8 @@ bool HandleRoomBankResult(CGameBankHost& host, const void* data, size_t size) {
         host.ShowBankToast(text);
     }
     return true;
+}
+
+bool CRoomBankChannel::SendData(uint16_t main, uint16_t sub, const void* data, uint16_t size) {
+    return m_room.SendGameData(main, sub, data, size);
 }

@@ -17,6 +17,19 @@ public:
     virtual bool SendData(uint16_t main, uint16_t sub, const void* data, uint16_t size) = 0;
 };
 
+class CRoomGameHost;
+
+// The game session's send as the room offers it to the game that sits at a
+// table (main 103 reaches the room server over the room's socket).
+class CRoomBankChannel : public CGameBankChannel {
+public:
+    explicit CRoomBankChannel(CRoomGameHost& room) : m_room(room) {}
+    bool SendData(uint16_t main, uint16_t sub, const void* data, uint16_t size) override;
+
+private:
+    CRoomGameHost& m_room;
+};
+
 // What the bank result asks of the in-game controls.
 class CGameBankHost {
 public:
