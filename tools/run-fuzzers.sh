@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Runs every fuzz target built in <build dir> for <seconds> each, from its seed
-# corpus (fuzz/<name>/corpus) into a scratch corpus under the build dir.
+# Runs every fuzz target built in <build dir> for <seconds> each. Each run
+# starts from the target's checked-in seeds (fuzz/<name>/corpus: real replies
+# of the loopback servers, written by tools/fuzzseeds, and kept findings)
+# together with what earlier runs added to a scratch corpus under the build
+# dir; new inputs go to the scratch corpus only.
 set -euo pipefail
 build=${1:?build dir}
 seconds=${2:-20}
@@ -12,8 +15,12 @@ for bin in "$build"/fuzz/*/fuzz_*; do
   work="$build/corpus/$name"
   mkdir -p "$work"
   seeds=()
-  [ -d "$src" ] && seeds=("$src")
-  echo "fuzz: $name for ${seconds}s"
+  count=0
+  if [ -d "$src" ]; then
+    seeds=("$src")
+    count=$(find "$src" -type f | wc -l)
+  fi
+  echo "fuzz: $name for ${seconds}s from $count seeds"
   if ! "$bin" -max_total_time="$seconds" -print_final_stats=0 "$work" "${seeds[@]}" >"$build/$name.log" 2>&1; then
     echo "fuzz: $name FAILED, see $build/$name.log"; tail -40 "$build/$name.log"; status=1
   fi
