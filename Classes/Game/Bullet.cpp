@@ -263,19 +263,25 @@ void CBulletManager::onFrame(float /*dt*/, bool /*sceneLock*/) {
     if (!switching && m_pFishManager != nullptr) {
         m_pFishManager->PrepareBulletTests();
     }
-    for (size_t i = 0; i < m_Bullets.size(); ++i) {
-        CBullet* b = m_Bullets[i];
+    // Flight first, then the hit tests, each in firing order: a hit changes
+    // neither another bullet's flight nor the fish, so this is the same as
+    // testing each bullet right after its own move.
+    m_Flying.clear();
+    for (CBullet* b : m_Bullets) {
         if (b->m_nState == BULLET_STATE_FLYING && b->onFrame()) {
             ReboundBullet(b);
         }
-        if (b->m_nState == BULLET_STATE_DONE) {
-            m_bNeedsFlush = true;
-            continue;
+        if (b->m_nState == BULLET_STATE_FLYING) {
+            m_Flying.push_back(FlyingBullet{b, b->getPositionX(), b->getPositionY(), b->m_nLockFishID});
         }
-        if (!switching && b->m_nState == BULLET_STATE_FLYING && m_pFishManager != nullptr &&
-            m_pFishManager->BulletHitTest(b)) {
-            b->CastingNet();
-            m_pFishManager->NetHitTest(b);
+        m_bNeedsFlush = m_bNeedsFlush || b->m_nState == BULLET_STATE_DONE;
+    }
+    if (!switching && m_pFishManager != nullptr) {
+        for (const FlyingBullet& f : m_Flying) {
+            if (m_pFishManager->BulletHitAt(f.bullet, f.x, f.y, f.lockFishId) != nullptr) {
+                f.bullet->CastingNet();
+                m_pFishManager->NetHitTest(f.bullet);
+            }
         }
     }
     flush();

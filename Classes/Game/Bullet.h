@@ -123,7 +123,13 @@ protected:
 private:
     void flush();
 
-    std::vector<CBullet*> m_Bullets;  // retained, in firing order
+    struct FlyingBullet {
+        CBullet* bullet;
+        float x, y;
+        int lockFishId;
+    };
+    std::vector<CBullet*> m_Bullets;     // retained, in firing order
+    std::vector<FlyingBullet> m_Flying;  // the step's flying bullets
     std::array<int, GAME_CHAIR_COUNT> m_nBulletCount{};
     CFishManager* m_pFishManager = nullptr;
     CGameScene* m_pGameScene = nullptr;

@@ -134,6 +134,7 @@ void CFishManager::addFish(CFish* fish) {
     }
     addChild(fish);
     m_bPrepared = false;
+    m_bPrepareWanted = false;
 }
 
 void CFishManager::removeFish(CFish* fish) {
@@ -145,6 +146,7 @@ void CFishManager::removeFish(CFish* fish) {
     fish->removeFromParent();
     fish->release();
     m_bPrepared = false;
+    m_bPrepareWanted = false;
 }
 
 CFish* CFishManager::GetFish(int id) const {
@@ -165,6 +167,7 @@ void CFishManager::ClearAllFish() {
     }
     m_Fishes.clear();
     m_bPrepared = false;
+    m_bPrepareWanted = false;
 }
 
 void CFishManager::SetLockTarget(uint16_t chair, int fishId, FishKind kind) {
@@ -238,16 +241,21 @@ void CFishManager::flush() {
     }
     m_Fishes.resize(kept);
     m_bPrepared = false;
+    m_bPrepareWanted = false;
 }
 
 // ---------------------------------------------------------------- hit tests
 
 void CFishManager::PrepareBulletTests() {
+    // Built when the first bullet asks, so a step without bullets pays nothing.
+    m_bPrepared = false;
+    m_bPrepareWanted = m_eHitWalk == FishHitWalk::Grid;
+}
+
+void CFishManager::buildGrid() {
+    m_bPrepareWanted = false;
+    m_bPrepared = true;
     m_HitEntries.clear();
-    m_bPrepared = m_eHitWalk == FishHitWalk::Grid;
-    if (!m_bPrepared) {
-        return;
-    }
     ensureGrid();
     for (auto& cell : m_Cells) {
         cell.clear();
@@ -304,9 +312,7 @@ CFish* CFishManager::literalBulletHit(CBullet* bullet) {
     return nullptr;
 }
 
-CFish* CFishManager::gridBulletHit(CBullet* bullet) {
-    const float x = bullet->getPositionX();
-    const float y = bullet->getPositionY();
+CFish* CFishManager::gridBulletHit(CBullet* bullet, float x, float y, int lockFishId) {
     if (!std::isfinite(x) || !std::isfinite(y)) {
         return nullptr;
     }
@@ -314,7 +320,8 @@ CFish* CFishManager::gridBulletHit(CBullet* bullet) {
     const int cy = std::clamp(static_cast<int>(std::floor(y / m_fCellSize)), 0, m_nGridRows - 1);
     for (uint32_t index : m_Cells[static_cast<size_t>(cy * m_nGridCols + cx)]) {
         const HitEntry& entry = m_HitEntries[index];
-        if (entry.waiting || x < entry.minX || x > entry.maxX || y < entry.minY || y > entry.maxY) {
+        if (entry.waiting || x < entry.minX || x > entry.maxX || y < entry.minY || y > entry.maxY ||
+            (lockFishId > 0 && lockFishId != entry.fish->m_nFishID)) {
             continue;
         }
         if (!entry.fish->BulletCandidate(bullet) || !entry.box.ComputeCollision(x, y)) {
@@ -330,7 +337,14 @@ CFish* CFishManager::BulletHitFish(CBullet* bullet) {
     if (bullet == nullptr) {
         return nullptr;
     }
-    CFish* fish = m_bPrepared ? gridBulletHit(bullet) : literalBulletHit(bullet);
+    return BulletHitAt(bullet, bullet->getPositionX(), bullet->getPositionY(), bullet->m_nLockFishID);
+}
+
+CFish* CFishManager::BulletHitAt(CBullet* bullet, float x, float y, int lockFishId) {
+    if (m_bPrepareWanted) {
+        buildGrid();
+    }
+    CFish* fish = m_bPrepared ? gridBulletHit(bullet, x, y, lockFishId) : literalBulletHit(bullet);
     if (fish != nullptr) {
         bullet->m_nHitFishID = fish->m_nFishID;
     }
@@ -346,6 +360,21 @@ bool CFishManager::NetHitTest(CBullet* bullet) {
     if (me == INVALID_GAME_CHAIR || (bullet->m_wChairID != me && bullet->m_wSecondChairID != me)) {
         return false;
     }
+    if (m_bPrepareWanted) {
+        buildGrid();
+    }
+    CFish* caught = m_bPrepared ? gridNetHit(bullet) : literalNetHit(bullet);
+    if (caught == nullptr) {
+        return false;
+    }
+    if (bullet->m_nBulletID > 0) {
+        game->SendCatchFish(caught, bullet->m_wChairID, bullet->m_nBulletID, bullet->m_eKind,
+                            bullet->m_nMultiple, bullet->m_nCannonLevel, bullet->m_nLockFishID);
+    }
+    return true;
+}
+
+CFish* CFishManager::literalNetHit(const CBullet* bullet) {
     for (CFish* fish : m_Fishes) {
         if (fish->m_eStatus == FISH_STATUS_DEAD) {
             continue;
@@ -354,15 +383,47 @@ bool CFishManager::NetHitTest(CBullet* bullet) {
             fish->onRunActionTintBy();
         }
         if (fish->NetHitTest(bullet)) {
-            if (bullet->m_nBulletID > 0) {
-                game->SendCatchFish(fish->m_nFishID, fish->m_eKind, bullet->m_wChairID, bullet->m_nBulletID,
-                                    bullet->m_eKind, bullet->m_nMultiple, bullet->m_nCannonLevel,
-                                    bullet->m_nLockFishID);
-            }
-            return true;
+            return fish;
         }
     }
-    return false;
+    return nullptr;
+}
+
+CFish* CFishManager::gridNetHit(const CBullet* bullet) {
+    // Every fish in the net's square, and every fish whose box holds the
+    // net, touches one of the cells under the square: those cells' entries
+    // walked in list order give what the walk over the whole list gives.
+    const float x = bullet->getPositionX();
+    const float y = bullet->getPositionY();
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return nullptr;
+    }
+    const float half = CFish::kNetBoxSide / 2.f;
+    auto cell = [this](float v, int count) {
+        return std::clamp(static_cast<int>(std::floor(v / m_fCellSize)), 0, count - 1);
+    };
+    m_NetCandidates.clear();
+    for (int cy = cell(y - half, m_nGridRows); cy <= cell(y + half, m_nGridRows); ++cy) {
+        for (int cx = cell(x - half, m_nGridCols); cx <= cell(x + half, m_nGridCols); ++cx) {
+            const auto& entries = m_Cells[static_cast<size_t>(cy * m_nGridCols + cx)];
+            m_NetCandidates.insert(m_NetCandidates.end(), entries.begin(), entries.end());
+        }
+    }
+    std::sort(m_NetCandidates.begin(), m_NetCandidates.end());
+    m_NetCandidates.erase(std::unique(m_NetCandidates.begin(), m_NetCandidates.end()), m_NetCandidates.end());
+    for (uint32_t index : m_NetCandidates) {
+        const HitEntry& entry = m_HitEntries[index];
+        CFish* fish = entry.fish;
+        if (std::fabs(fish->getPositionX() - x) <= half && std::fabs(fish->getPositionY() - y) <= half) {
+            fish->onRunActionTintBy();
+        }
+        if (x >= entry.minX && x <= entry.maxX && y >= entry.minY && y <= entry.maxY &&
+            (bullet->m_nLockFishID <= 0 || bullet->m_nLockFishID == fish->m_nFishID) &&
+            entry.box.ComputeCollision(x, y)) {
+            return fish;
+        }
+    }
+    return nullptr;
 }
 
 void CFishManager::BladeHitTest(FPoint from, FPoint to) {

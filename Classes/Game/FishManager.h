@@ -38,6 +38,8 @@ public:
     // and tint run), or false.
     bool BulletHitTest(CBullet* bullet) { return BulletHitFish(bullet) != nullptr; }
     CFish* BulletHitFish(CBullet* bullet);
+    // The same for a bullet at (x, y) with its lock (the caller read them).
+    CFish* BulletHitAt(CBullet* bullet, float x, float y, int lockFishId);
     bool NetHitTest(CBullet* bullet);
     void BladeHitTest(FPoint from, FPoint to);
     // Fish ready for the bullet tests of one step (built once per step).
@@ -92,10 +94,13 @@ private:
     };
     void flush();
     CFish* literalBulletHit(CBullet* bullet);
-    CFish* gridBulletHit(CBullet* bullet);
+    CFish* literalNetHit(const CBullet* bullet);
+    CFish* gridNetHit(const CBullet* bullet);
+    CFish* gridBulletHit(CBullet* bullet, float x, float y, int lockFishId);
     BoundingBox AreaBox(int area) const;
     int64_t sumOnScreen(bool (*take)(const CFish*, const void*), const void* arg) const;
     void ensureGrid();
+    void buildGrid();
 
     std::vector<CFish*> m_Fishes;  // retained, in insertion order
     bool m_bNeedsFlush = false;
@@ -111,4 +116,6 @@ private:
     int m_nGridRows = 0;
     float m_fCellSize = 64.f;
     bool m_bPrepared = false;
+    bool m_bPrepareWanted = false;
+    std::vector<uint32_t> m_NetCandidates;
 };

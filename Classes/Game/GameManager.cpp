@@ -366,6 +366,11 @@ void CGameManager::SendUserFire(BulletKind kind, float angle, int multiple, int 
 
 void CGameManager::SendCatchFish(int fishId, FishKind kind, uint16_t chair, int bulletId,
                                  BulletKind bulletKind, int multiple, int cannonLevel, int lockedFishId) {
+    const CFish* fish = m_pFishManager->GetFish(fishId);
+    if (fish != nullptr) {
+        SendCatchFish(fish, chair, bulletId, bulletKind, multiple, cannonLevel, lockedFishId);
+        return;
+    }
     CMD_C_CatchFish catchFish;
     gamecmd::ZeroRecord(&catchFish);
     catchFish.chair_id = chair;
@@ -376,23 +381,42 @@ void CGameManager::SendCatchFish(int fishId, FishKind kind, uint16_t chair, int 
     catchFish.bullet_mulriple = multiple;
     catchFish.cannon_level = cannonLevel;
     catchFish.bullet_kind = bulletKind;
-    const CFish* fish = m_pFishManager->GetFish(fishId);
-    if (fish != nullptr) {
-        int64_t sweep = 0;
-        if (kind == FISH_KIND_SCREEN_BOMB) {
-            sweep = m_pFishManager->GetScreenFish();
-        } else if (kind == FISH_KIND_LOCAL_BOMB) {
-            catchFish.area = m_pFishManager->GetFishInWhichArea(fishId);
-            sweep = m_pFishManager->GetJuBuBoomFish(fishId, catchFish.area);
-            catchFish.ticket_fish_count = m_pFishManager->GetJiangQuanFishCount();
-        } else if (IsKingFishKind(kind)) {
-            sweep = m_pFishManager->GetScreenSamekindFish(kind);
-        } else if (fish->m_bRed) {
-            sweep = m_pFishManager->GetScreenSameRedkindFish(kind);
-        }
-        catchFish.sweep_value = static_cast<int32_t>(std::clamp<int64_t>(sweep, INT32_MIN, INT32_MAX));
-    }
     SendData(gamecmd::GAME_C_CATCH_FISH, &catchFish, sizeof catchFish);
+}
+
+void CGameManager::SendCatchFish(const CFish* fish, uint16_t chair, int bulletId, BulletKind bulletKind,
+                                 int multiple, int cannonLevel, int lockedFishId) {
+    CMD_C_CatchFish catchFish;
+    gamecmd::ZeroRecord(&catchFish);
+    catchFish.chair_id = chair;
+    catchFish.bullet_id = bulletId;
+    catchFish.fish_id = fish->m_nFishID;
+    catchFish.fish_kind = fish->m_eKind;
+    catchFish.lock_fish_id = lockedFishId;
+    catchFish.bullet_mulriple = multiple;
+    catchFish.cannon_level = cannonLevel;
+    catchFish.bullet_kind = bulletKind;
+    fillSweep(fish, true, &catchFish);
+    SendData(gamecmd::GAME_C_CATCH_FISH, &catchFish, sizeof catchFish);
+}
+
+void CGameManager::fillSweep(const CFish* fish, bool withTickets, CMD_C_CatchFish* record) {
+    const FishKind kind = fish->m_eKind;
+    int64_t sweep = 0;
+    if (kind == FISH_KIND_SCREEN_BOMB) {
+        sweep = m_pFishManager->GetScreenFish();
+    } else if (kind == FISH_KIND_LOCAL_BOMB) {
+        record->area = m_pFishManager->GetFishInWhichArea(fish->m_nFishID);
+        sweep = m_pFishManager->GetJuBuBoomFish(fish->m_nFishID, record->area);
+        if (withTickets) {
+            record->ticket_fish_count = m_pFishManager->GetJiangQuanFishCount();
+        }
+    } else if (IsKingFishKind(kind)) {
+        sweep = m_pFishManager->GetScreenSamekindFish(kind);
+    } else if (fish->m_bRed) {
+        sweep = m_pFishManager->GetScreenSameRedkindFish(kind);
+    }
+    record->sweep_value = static_cast<int32_t>(std::clamp<int64_t>(sweep, INT32_MIN, INT32_MAX));
 }
 
 void CGameManager::SendBladeFish(int fishId) {
@@ -437,18 +461,7 @@ void CGameManager::SendBladeFish(int fishId) {
     catchFish.cannon_level = level;
     catchFish.bullet_kind = m_eCurrentBulletKind;
     catchFish.blade = 1;
-    int64_t sweep = 0;
-    if (fish->m_eKind == FISH_KIND_SCREEN_BOMB) {
-        sweep = m_pFishManager->GetScreenFish();
-    } else if (fish->m_eKind == FISH_KIND_LOCAL_BOMB) {
-        catchFish.area = m_pFishManager->GetFishInWhichArea(fishId);
-        sweep = m_pFishManager->GetJuBuBoomFish(fishId, catchFish.area);
-    } else if (IsKingFishKind(fish->m_eKind)) {
-        sweep = m_pFishManager->GetScreenSamekindFish(fish->m_eKind);
-    } else if (fish->m_bRed) {
-        sweep = m_pFishManager->GetScreenSameRedkindFish(fish->m_eKind);
-    }
-    catchFish.sweep_value = static_cast<int32_t>(std::clamp<int64_t>(sweep, INT32_MIN, INT32_MAX));
+    fillSweep(fish, false, &catchFish);
     SendData(gamecmd::GAME_C_CATCH_FISH, &catchFish, sizeof catchFish);
 }
 

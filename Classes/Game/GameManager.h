@@ -23,6 +23,7 @@ class CCannonManager;
 class CFish;
 class CFishManager;
 class CGameScene;
+struct CMD_C_CatchFish;
 struct CMD_C_CatchSweepFish;
 
 class CGameManager : public eng::Layer, public CGameFrame {
@@ -65,6 +66,9 @@ public:
     void SendUserFire(BulletKind kind, float angle, int multiple, int cannonLevel, int lockedFishId);
     void SendCatchFish(int fishId, FishKind kind, uint16_t chair, int bulletId, BulletKind bulletKind,
                        int multiple, int cannonLevel, int lockedFishId);
+    // The same for a fish the caller holds (it is on the list).
+    void SendCatchFish(const CFish* fish, uint16_t chair, int bulletId, BulletKind bulletKind, int multiple,
+                       int cannonLevel, int lockedFishId);
     void SendBladeFish(int fishId);
     void SendCatchSweepFish(CMD_C_CatchSweepFish* record);
     void SendHitFishQX(uint16_t chair, int fishId);
@@ -125,6 +129,9 @@ private:
     static const Handler kHandlers[];
 
     void placeFinishedTraces();
+    // The sweep value (and for a local bomb the area and ticket count) of a
+    // catch of `fish`.
+    void fillSweep(const CFish* fish, bool withTickets, CMD_C_CatchFish* record);
     void releasePendingTraces();
     bool OnSubGameConfig(const void* data, uint16_t size);
     bool OnSubUserFire(const void* data, uint16_t size);

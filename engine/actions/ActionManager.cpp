@@ -112,7 +112,7 @@ void ActionManager::removeAllActions() {
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (Element* element = find(target)) {
         stopSlots(*element);
-        compact();
+        compactElement(element);
     }
 }
 
@@ -130,7 +130,7 @@ void ActionManager::removeAction(Action* action) {
             break;
         }
     }
-    compact();
+    compactElement(element);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -148,7 +148,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
             break;
         }
     }
-    compact();
+    compactElement(element);
 }
 
 Action* ActionManager::getActionByTag(int tag, Node* target) const {
@@ -175,7 +175,7 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(Node* target) const {
 }
 
 size_t ActionManager::targetCount() const {
-    return m_elements.size();
+    return m_byTarget.size();
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -220,6 +220,32 @@ void ActionManager::update(float dt) {
     }
     m_inPass = false;
     compact();
+}
+
+void ActionManager::compactElement(Element* element) {
+    // Only this target's list is tidied; an element left empty stays in the
+    // list without its target until the next whole compaction, so a removal
+    // costs the same however many nodes run actions.
+    if (m_inPass) {
+        return;
+    }
+    std::vector<Retained<Action>> finished;
+    Retained<Node> idle;
+    auto& slots = element->slots;
+    for (Slot& slot : slots) {
+        if (slot.removed) {
+            finished.push_back(std::move(slot.action));
+        }
+    }
+    slots.erase(std::remove_if(slots.begin(), slots.end(), [](const Slot& s) { return s.removed; }),
+                slots.end());
+    if (slots.empty() && element->target) {
+        m_byTarget.erase(element->target.get());
+        idle = std::move(element->target);
+    }
+    // Released last, with the lists consistent.
+    finished.clear();
+    idle.reset();
 }
 
 void ActionManager::compact() {

@@ -61,6 +61,7 @@ private:
     void stopSlot(Slot& slot);
     void stopSlots(Element& element);
     void compact();
+    void compactElement(Element* element);
 
     std::vector<std::unique_ptr<Element>> m_elements;
     std::unordered_map<Node*, Element*> m_byTarget;

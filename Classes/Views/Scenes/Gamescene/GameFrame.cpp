@@ -89,13 +89,16 @@ int CGameFrame::SendData(uint16_t main, uint16_t sub, const void* data, uint16_t
     if (m_pRoomScene == nullptr || size > IPC_MAX_PAYLOAD) {
         return 0;
     }
-    std::vector<uint8_t> buffer(IPC_BUFFER_SIZE, 0);
-    std::memcpy(buffer.data(), &main, sizeof main);
-    std::memcpy(buffer.data() + 2, &sub, sizeof sub);
+    // The buffer is cleared as far as it is sent: nothing beyond the
+    // payload is ever read.
+    uint8_t* buffer = m_SendBuffer.data();
+    std::memset(buffer, 0, IPC_HEAD_SIZE + size);
+    std::memcpy(buffer, &main, sizeof main);
+    std::memcpy(buffer + 2, &sub, sizeof sub);
     if (data != nullptr && size > 0) {
-        std::memcpy(buffer.data() + IPC_HEAD_SIZE, data, size);
+        std::memcpy(buffer + IPC_HEAD_SIZE, data, size);
     }
-    return m_pRoomScene->SendProcessData(IPC_MAIN_SOCKET, IPC_SUB_SOCKET_SEND, buffer.data(),
+    return m_pRoomScene->SendProcessData(IPC_MAIN_SOCKET, IPC_SUB_SOCKET_SEND, buffer,
                                          static_cast<uint16_t>(size + IPC_HEAD_SIZE))
                ? 1
                : 0;

@@ -5,6 +5,7 @@
 // room side (CGameFrameHost). The frame lives as long as the game manager.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct tagUserData;
@@ -135,6 +136,7 @@ protected:
     bool m_bActive = false;
     int m_nTimeChairID = -1;
     tagUserData* m_pUserInfo[kChairSlots] = {};
+    std::array<uint8_t, IPC_BUFFER_SIZE> m_SendBuffer{};
 };
 
 // The view chair of `chair` for a player sitting at `myChair`.

@@ -1,0 +1,134 @@
+// Arbitrary game and game-frame messages (mains 100, 101 and 102) through the
+// room-to-game bridge into the game manager's handlers, with a few game steps
+// after each. The first input byte picks the main command, the second the sub
+// (from the subs the game and the bridge know, or taken raw from the next two
+// bytes), the rest is the payload. Every message the game sends back is
+// checked against the channel's limits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Common/UserManager.h"
+#include "Game/GameCmd.h"
+#include "Game/GameDefs.h"
+#include "Game/GameManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/View.h"
+#include "engine/services/Settings.h"
+
+namespace {
+
+class Room : public CGameFrameHost {
+public:
+    Room() {
+        for (uint16_t c = 0; c < 4; ++c) {
+            std::memset(&users[c], 0, sizeof(tagUserData));
+            users[c].dwUserID = 10 + c;
+            users[c].wChairID = c;
+        }
+    }
+    bool SendProcessData(uint16_t channel, uint16_t sub, void* data, uint16_t size) override {
+        if (data == nullptr || size < IPC_HEAD_SIZE || size > IPC_BUFFER_SIZE) {
+            abort();
+        }
+        return true;
+    }
+    const tagUserData* GetMeUserItem() const override { return &users[2]; }
+    tagUserData* GetUserInfo(uint16_t chair) override { return chair < 4 ? &users[chair] : nullptr; }
+    tagUserData* SearchUserItem(uint32_t) override { return nullptr; }
+    uint8_t GetGameStatus() const override { return status; }
+    void SetGameStatus(uint8_t s) override { status = s; }
+    void SetGameFrame(CGameFrame*) override {}
+    void StartGameViewSuccess() override {}
+    void CloseGameClient(bool) override {}
+    void ResetData() override {}
+    bool SendUserReady(void*, uint16_t) override { return true; }
+    bool SendSetTableScore(void*, uint16_t) override { return true; }
+    bool SendLeaveGame() override { return true; }
+    uint16_t GetMeTableID() const override { return 0; }
+
+    tagUserData users[4];
+    uint8_t status = 0;
+};
+
+constexpr uint16_t kFrameSubs[] = {2, 3, 100, 101, 200, 300, 301, 404, 556, 557};
+
+struct World {
+    World() {
+        eng::setLogToStderr(false);
+        eng::setLogLevel(eng::LogLevel::Error);
+        eng::View::shared().setFrameSize(eng::Size(1366.f, 768.f));
+        eng::Director::shared().attachView(&eng::View::shared());
+        eng::Director::shared().setClock(std::make_unique<eng::FixedStepClock>());
+        eng::Settings::shared().useMemory();
+        eng::Audio::shared().setBackend(nullptr);
+    }
+    CGameManager* Game() {
+        if (game == nullptr || ++uses > 2000) {
+            Drop();
+            game = CGameManager::gameManager(&room, false);
+            game->retain();
+            uses = 0;
+        }
+        return game;
+    }
+    void Drop() {
+        if (game != nullptr) {
+            game->cleanup();
+            game->release();
+            game = nullptr;
+            eng::AutoreleasePool::shared().drain();
+        }
+    }
+    Room room;
+    CGameManager* game = nullptr;
+    int uses = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    if (size < 2) {
+        return 0;
+    }
+    CGameManager* game = world.Game();
+    const uint8_t pick = data[0] % 3;
+    const uint16_t main = static_cast<uint16_t>(100 + pick);
+    uint16_t sub = 0;
+    size_t at = 2;
+    if (data[1] == 0xFF && size >= 4) {
+        std::memcpy(&sub, data + 2, 2);
+        at = 4;
+    } else if (main == MDM_GF_GAME) {
+        sub = static_cast<uint16_t>(gamecmd::GAME_S_FIRST +
+                                    data[1] % (gamecmd::GAME_S_LAST - gamecmd::GAME_S_FIRST + 1));
+    } else {
+        sub = kFrameSubs[data[1] % (sizeof(kFrameSubs) / sizeof(kFrameSubs[0]))];
+    }
+    const size_t length = size - at;
+    if (length > IPC_MAX_PAYLOAD) {
+        return 0;
+    }
+    // The payload in its own buffer, so reads past it are caught.
+    std::vector<uint8_t> payload(data + at, data + size);
+    const void* bytes = payload.empty() ? nullptr : payload.data();
+    const uint16_t n = static_cast<uint16_t>(length);
+    if (main == MDM_GF_GAME) {
+        game->OnGameMessage(sub, bytes, n);
+    } else if (main == MDM_GF_FRAME) {
+        if (!game->OnFrameMessage(sub, bytes, n) && sub == gamecmd::FRAME_GAME_SCENE) {
+            game->OnGameSceneMessage(world.room.status, false, bytes, n);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        game->OnGameUpdate(kGameStepSeconds);
+    }
+    return 0;
+}
