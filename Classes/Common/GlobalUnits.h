@@ -12,8 +12,9 @@
 
 // First word of the room logon request.
 inline constexpr uint32_t ROOM_LOGON_WORD = 0x0009000A;
-// Size of the clipboard text buffer of the invitation code dialog.
-inline constexpr int CLIPBOARD_TEXT_SIZE = 10;
+// Size of the clipboard text buffer of the invitation code dialog: a code
+// of ten digits and its NUL.
+inline constexpr int CLIPBOARD_TEXT_SIZE = 11;
 
 using CCloudMsgArray = CArrayTemplate<CMD_GP_RequestCouldMsgResult>;
 using CPayTypeArray = CArrayTemplate<CMD_GP_ReqeustPayTypeResult*>;
@@ -55,7 +56,7 @@ public:
 
     // The device id, at most 32 characters and a NUL.
     void GetClientSerial(tagClientSerial& serial);
-    // The clipboard text into a CLIPBOARD_TEXT_SIZE-byte buffer (at most 9
+    // The clipboard text into a CLIPBOARD_TEXT_SIZE-byte buffer (at most 10
     // characters and a NUL).
     void GetClipboardString(char* buffer);
     void GoToAppStorePage();

@@ -239,6 +239,27 @@ static_assert(offsetof(CMD_GT_LotterySpinResult, szText) == 20);
 
 inline constexpr size_t TOOL_MONTH_SIGN_RESULT_SIZE = 192;
 
+// The monthly sign-in block of reply 185.
+struct CMD_GT_MonthSignResult {
+    static constexpr uint16_t kSub = TOOL_MONTH_SIGN_RESULT;
+    uint32_t dwUserID;
+    uint32_t dwReserved;
+    int32_t nYear;
+    int32_t nMonth;       // 1..12
+    int32_t nToday;       // day of the month
+    int32_t nSigned[31];  // 1 = signed
+    int32_t nRewards[8];
+    int32_t nConsecutive;
+    int32_t nMonthDays;
+    int32_t nMonthlyState;  // 0 the 15-day reward not taken; 2 the 25-day reward taken
+    int32_t nWeeklyState;   // 0 not taken
+};
+static_assert(sizeof(CMD_GT_MonthSignResult) == TOOL_MONTH_SIGN_RESULT_SIZE);
+static_assert(offsetof(CMD_GT_MonthSignResult, nSigned) == 20);
+static_assert(offsetof(CMD_GT_MonthSignResult, nRewards) == 144);
+static_assert(offsetof(CMD_GT_MonthSignResult, nConsecutive) == 176);
+static_assert(offsetof(CMD_GT_MonthSignResult, nWeeklyState) == 188);
+
 struct CMD_GT_RequestWebPayOrderResult {
     uint32_t dwUserID;
     uint32_t dwReserved[2];

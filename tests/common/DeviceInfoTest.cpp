@@ -47,13 +47,13 @@ TEST_F(DeviceInfoTest, SerialIsTheDeviceIdCutTo32) {
     }
 }
 
-TEST_F(DeviceInfoTest, ClipboardFitsItsTenByteBuffer) {
+TEST_F(DeviceInfoTest, ClipboardFitsItsElevenByteBuffer) {
     m_fake->clip = std::string("INVITE-CODE-123456");
     char buffer[CLIPBOARD_TEXT_SIZE + 4];
     std::memset(buffer, '#', sizeof(buffer));
     g_GlobalUnits.GetClipboardString(buffer);
-    EXPECT_STREQ(buffer, "INVITE-CO");
-    EXPECT_EQ(buffer[CLIPBOARD_TEXT_SIZE], '#');  // nothing written past the ten bytes
+    EXPECT_STREQ(buffer, "INVITE-COD");           // a whole ten-digit code fits
+    EXPECT_EQ(buffer[CLIPBOARD_TEXT_SIZE], '#');  // nothing written past the eleven bytes
 }
 
 TEST_F(DeviceInfoTest, TextOperationsCopyWithinTheBufferOrLeaveIt) {
