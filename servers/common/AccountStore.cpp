@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -111,7 +112,9 @@ std::string formatLine(const Account& a) {
          << a.faceId << ' ' << int(a.gender) << ' ' << int(a.memberOrder) << ' ' << int(a.guest) << ' '
          << a.score << ' ' << a.bankScore << ' ' << a.tickets << ' ' << a.experience << ' ' << a.loanDebt
          << ' ' << a.borrowsLeft << ' ' << a.payGiftCount << ' ' << int(a.payGiftTaken) << ' ' << a.freeDraws
-         << ' ' << a.wheelTime;
+         << ' ' << a.wheelTime << ' ' << a.invitedBy << ' ' << toHex(a.inviteClaims) << ' '
+         << toHex(a.phoneNo) << ' ' << a.signMonth << ' ' << a.signMask << ' ' << a.lastSignDay << ' '
+         << a.consecutiveDays << ' ' << a.weeklyState << ' ' << a.monthlyState;
     return line.str();
 }
 
@@ -131,6 +134,25 @@ bool parseLine(const std::string& text, Account& a) {
     }
     if (!a.passwordDigest.empty() && !AccountStore::IsDigest(a.passwordDigest)) {
         return false;
+    }
+    // The invitation, phone and sign-in fields came later: a line without
+    // them keeps their defaults.
+    std::string claims, phone;
+    Account later;
+    if (line >> later.invitedBy >> claims >> phone >> later.signMonth >> later.signMask >>
+        later.lastSignDay >> later.consecutiveDays >> later.weeklyState >> later.monthlyState) {
+        if (!fromHex(claims, later.inviteClaims) || !fromHex(phone, later.phoneNo)) {
+            return false;
+        }
+        a.invitedBy = later.invitedBy;
+        a.inviteClaims = later.inviteClaims;
+        a.phoneNo = later.phoneNo;
+        a.signMonth = later.signMonth;
+        a.signMask = later.signMask;
+        a.lastSignDay = later.lastSignDay;
+        a.consecutiveDays = later.consecutiveDays;
+        a.weeklyState = later.weeklyState;
+        a.monthlyState = later.monthlyState;
     }
     a.gender = static_cast<uint8_t>(gender);
     a.memberOrder = static_cast<uint8_t>(order);
@@ -248,6 +270,28 @@ std::optional<Account> AccountStore::findBySerial(const std::string& serial) con
         }
     }
     return std::nullopt;
+}
+
+std::optional<Account> AccountStore::findByGameId(uint32_t gameId) const {
+    std::vector<Account> found = findAll([gameId](const Account& a) { return a.gameId == gameId; });
+    if (gameId == 0 || found.empty()) {
+        return std::nullopt;
+    }
+    return found.front();
+}
+
+std::vector<Account> AccountStore::findAll(const std::function<bool(const Account&)>& match) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    loadLocked();
+    std::vector<Account> found;
+    for (const Account& a : m_accounts) {
+        if (match(a)) {
+            found.push_back(a);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Account& x, const Account& y) { return x.userId < y.userId; });
+    return found;
 }
 
 uint32_t AccountStore::nextUserIdLocked() const {

@@ -41,6 +41,22 @@ struct Account {
     bool payGiftTaken = false;
     int32_t freeDraws = 0;
     int32_t wheelTime = 0;
+    // Invitations: the user id of the player whose code this one entered (0
+    // for none) and the invite rewards taken, "friend:level" items split by
+    // ','.
+    uint32_t invitedBy = 0;
+    std::string inviteClaims;
+    std::string phoneNo;  // the bound phone number, empty when none
+    // The monthly sign-in: the month (yyyymm) that signMask holds, its
+    // signed days as bits (day d is bit d - 1), the last day signed
+    // (yyyymmdd), the days signed in a row up to it and the reward states
+    // (weekly: 0 not taken; monthly: 0 none, 1 the 15-day one, 2 both).
+    int32_t signMonth = 0;
+    uint32_t signMask = 0;
+    int32_t lastSignDay = 0;
+    int32_t consecutiveDays = 0;
+    int32_t weeklyState = 0;
+    int32_t monthlyState = 0;
 };
 
 // Starting values of a new account.
@@ -78,6 +94,9 @@ public:
     std::optional<Account> findById(uint32_t userId) const;
     std::optional<Account> findByAccounts(const std::string& accounts) const;
     std::optional<Account> findBySerial(const std::string& serial) const;
+    std::optional<Account> findByGameId(uint32_t gameId) const;
+    // Every stored account that `match` accepts, in user id order.
+    std::vector<Account> findAll(const std::function<bool(const Account&)>& match) const;
     // A new account with the next user id and the defaults; `fill` sets the
     // rest before it is stored.
     Account create(const std::function<void(Account&)>& fill);

@@ -2,6 +2,7 @@
 
 #include <any>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <type_traits>
@@ -10,6 +11,7 @@
 #include "Common/Convert.h"
 #include "Common/ScoreMath.h"
 #include "GlobalDef/CMD_ToolServer.h"
+#include "Views/Dialogs/DialogRules.h"
 #include "engine/base/Log.h"
 
 namespace loopback {
@@ -130,6 +132,90 @@ struct PayType {
     const char* name;
 };
 constexpr PayType kPayTypes[] = {{1, "支付宝"}, {2, "微信支付"}};
+
+// The level of an account: one every 1000 experience.
+uint32_t LevelOf(const Account& a) {
+    return a.experience / 1000 + 1;
+}
+
+// Invite rewards: vouchers for a friend who reached a level.
+struct InviteReward {
+    uint32_t level;
+    int32_t tickets;
+};
+constexpr InviteReward kInviteRewards[] = {{2, 20}, {4, 50}, {6, 100}, {8, 150}};
+// What a newbie gets for a friend's invitation code.
+constexpr int32_t kNewbieScore = 10000;
+constexpr int32_t kNewbieTickets = 100;
+
+std::string ClaimKey(uint32_t friendId, uint32_t level) {
+    return std::to_string(friendId) + ":" + std::to_string(level);
+}
+
+bool Claimed(const Account& inviter, uint32_t friendId, uint32_t level) {
+    const std::string list = "," + inviter.inviteClaims + ",";
+    return list.find("," + ClaimKey(friendId, level) + ",") != std::string::npos;
+}
+
+// The rewards of one invited friend that are earned and not taken yet.
+std::vector<InviteReward> OpenRewards(const Account& inviter, const Account& friendAccount) {
+    std::vector<InviteReward> open;
+    for (const InviteReward& reward : kInviteRewards) {
+        if (LevelOf(friendAccount) >= reward.level && !Claimed(inviter, friendAccount.userId, reward.level)) {
+            open.push_back(reward);
+        }
+    }
+    return open;
+}
+
+// Ring values of the turntable: inner sectors 0..5, then the outer (VIP)
+// ring. A value of sector 2 that is not a multiple of 10 shows as
+// "rest/tens".
+constexpr int32_t kRingValues[12] = {100, 200, 35, 500, 1000, 2000, 200, 500, 75, 1000, 2000, 5000};
+
+// The monthly sign-in's eight reward amounts: the 2nd to 7th day in a row
+// (beans, vouchers, beans, vouchers, beans, vouchers), then 15 days
+// (vouchers) and 25 days (member days).
+constexpr int32_t kSignRewards[8] = {2000, 5, 5000, 10, 10000, 20, 50, 7};
+
+struct CivilDay {
+    int year;
+    int month;
+    int day;
+};
+CivilDay CivilOf(int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+}
+int32_t DayKey(const CivilDay& d) {
+    return d.year * 10000 + d.month * 100 + d.day;
+}
+
+// The calendar block of an account as it stands.
+CMD_GT_MonthSignResult MonthBlock(const Account& a, const CivilDay& today) {
+    auto block = zeroed<CMD_GT_MonthSignResult>();
+    block.dwUserID = a.userId;
+    block.nYear = today.year;
+    block.nMonth = today.month;
+    block.nToday = today.day;
+    const bool thisMonth = a.signMonth == today.year * 100 + today.month;
+    int signedDays = 0;
+    for (int d = 0; d < 31; ++d) {
+        const bool on = thisMonth && (a.signMask & (1u << d)) != 0;
+        block.nSigned[d] = on ? 1 : 0;
+        signedDays += on ? 1 : 0;
+    }
+    for (int i = 0; i < 8; ++i) {
+        block.nRewards[i] = kSignRewards[i];
+    }
+    block.nConsecutive = a.consecutiveDays;
+    block.nMonthDays = signedDays;
+    block.nMonthlyState = thisMonth ? a.monthlyState : 0;
+    block.nWeeklyState = a.weeklyState;
+    return block;
+}
 
 // Prizes of the sign-in wheel, by draw number.
 constexpr int32_t kWheelPrizeType = 2;
@@ -385,24 +471,77 @@ void ToolServer::installHandlers() {
     server.on(TOOL_MAIN_SERVICE, TOOL_LOTTERY_DATA, [](Server& s, ConnectionId c, const Packet&) {
         auto r = zeroed<CMD_GT_LotteryDataResult>();
         for (int i = 0; i < 12; ++i) {
-            r.nRingValue[i] = (i + 1) * 100;
+            r.nRingValue[i] = kRingValues[i];
         }
         reply(s, c, TOOL_LOTTERY_DATA_RESULT, bytesOf(r));
     });
 
-    server.on(TOOL_MAIN_SERVICE, TOOL_LOTTERY_SPIN, [](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestUserID request{};
-        auto r = zeroed<CMD_GT_LotterySpinResult>();
-        if (readRequest(p, request)) {
-            r.dwUserID = request.dwUserID;
-            putText(r.szText, sizeof(r.szText), "转盘活动暂未开始!");
-        }
-        r.nResult = 1;
-        reply(s, c, TOOL_LOTTERY_SPIN_RESULT, bytesOf(r));
-    });
+    // A spin lands on the sectors in turn; VIP members spin the outer ring.
+    server.on(TOOL_MAIN_SERVICE, TOOL_LOTTERY_SPIN,
+              [this, &store](Server& s, ConnectionId c, const Packet& p) {
+                  CMD_GT_RequestUserID request{};
+                  auto r = zeroed<CMD_GT_LotterySpinResult>();
+                  r.nResult = 1;
+                  const char* text = kTextNoUser;
+                  if (readRequest(p, request)) {
+                      r.dwUserID = request.dwUserID;
+                      const uint32_t sector = m_spins++ % 6;
+                      int32_t ring = 0;
+                      int32_t prize = 0;
+                      const bool done = store.update(request.dwUserID, [&](Account& a) {
+                          ring = a.memberOrder > 0 ? 1 : 0;
+                          prize = kRingValues[ring * 6 + static_cast<int>(sector)];
+                          if (a.score > INT32_MAX - prize) {
+                              ENG_LOGW(kTag, "turntable prize refused: the score would overflow");
+                              text = "领取失败!";
+                              return false;
+                          }
+                          a.score += prize;
+                          return true;
+                      });
+                      if (done) {
+                          r.nResult = 0;
+                          r.dwReserved = sector;
+                          r.nRing = ring;
+                          r.dwReserved2 = static_cast<uint32_t>(prize);
+                          const std::string won = "恭喜您获得" + std::to_string(prize) + "金币!";
+                          putText(r.szText, sizeof(r.szText), won.c_str());
+                      } else {
+                          putText(r.szText, sizeof(r.szText), text);
+                      }
+                  }
+                  reply(s, c, TOOL_LOTTERY_SPIN_RESULT, bytesOf(r));
+              });
 
-    server.on(TOOL_MAIN_SERVICE, TOOL_MONTH_SIGN, [](Server& s, ConnectionId c, const Packet&) {
-        reply(s, c, TOOL_MONTH_SIGN_RESULT, std::vector<uint8_t>(TOOL_MONTH_SIGN_RESULT_SIZE, 0));
+    // Opening the calendar signs today in.
+    server.on(TOOL_MAIN_SERVICE, TOOL_MONTH_SIGN, [this, &store](Server& s, ConnectionId c, const Packet& p) {
+        CMD_GT_RequestUserID request{};
+        auto block = zeroed<CMD_GT_MonthSignResult>();
+        if (readRequest(p, request)) {
+            const int64_t now = m_clock();
+            const CivilDay today = CivilOf(now);
+            const int32_t yesterday = DayKey(CivilOf(now - 86400));
+            store.update(request.dwUserID, [&](Account& a) {
+                const int32_t month = today.year * 100 + today.month;
+                if (a.signMonth != month) {
+                    a.signMonth = month;
+                    a.signMask = 0;
+                    a.monthlyState = 0;
+                }
+                if (a.lastSignDay == DayKey(today)) {
+                    return false;  // signed already: nothing to write
+                }
+                a.consecutiveDays = a.lastSignDay == yesterday ? a.consecutiveDays + 1 : 1;
+                a.weeklyState = 0;
+                a.lastSignDay = DayKey(today);
+                a.signMask |= 1u << (today.day - 1);
+                return true;
+            });
+            if (auto a = store.findById(request.dwUserID)) {
+                block = MonthBlock(*a, today);
+            }
+        }
+        reply(s, c, TOOL_MONTH_SIGN_RESULT, bytesOf(block));
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_MSG_LIST, [this, &store](Server& s, ConnectionId c, const Packet& p) {
@@ -463,11 +602,24 @@ void ToolServer::installHandlers() {
                         }
                         text = "密码修改成功!";
                         return true;
-                    case TOOL_MODIFY_NICKNAME:
-                        a.nickName = fieldText(request.szNickName, sizeof(request.szNickName));
+                    case TOOL_MODIFY_NICKNAME: {
+                        // The client's checks are repeated here: a name of
+                        // the pattern that converts, and a gender of 1 or 2.
+                        const std::string nick = fieldText(request.szNickName, sizeof(request.szNickName));
+                        if (nick != a.nickName && !dialogrules::NicknameAcceptableGb(nick)) {
+                            text = "帐号为4~16个字母,数字或汉字组成，请重新输入!";
+                            return false;
+                        }
+                        if (request.dwGender != dialogrules::GENDER_MALE &&
+                            request.dwGender != dialogrules::GENDER_FEMALE) {
+                            text = "无效的操作!";
+                            return false;
+                        }
+                        a.nickName = nick;
                         a.gender = static_cast<uint8_t>(request.dwGender);
                         text = "资料修改成功!";
                         return true;
+                    }
                     default:
                         text = "无效的操作!";
                         return false;
@@ -606,15 +758,50 @@ void ToolServer::installHandlers() {
         s.close(c);
     });
 
-    server.on(TOOL_MAIN_SERVICE, TOOL_CONTINUITY_AWARD, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestUserID request{};
-        auto r = zeroed<CMD_GT_RequestContinuityAwardResult>();
-        if (readRequest(p, request) && store.findById(request.dwUserID)) {
-            r.dwUserID = request.dwUserID;
-            putText(r.szText, sizeof(r.szText), "今日已领取连续登录奖励!");
-        }
-        reply(s, c, TOOL_CONTINUITY_AWARD_RESULT, bytesOf(r));
-    });
+    // The calendar's claim: the lit weekly tier and the lit monthly tiers.
+    server.on(TOOL_MAIN_SERVICE, TOOL_CONTINUITY_AWARD,
+              [this, &store](Server& s, ConnectionId c, const Packet& p) {
+                  CMD_GT_RequestUserID request{};
+                  auto r = zeroed<CMD_GT_RequestContinuityAwardResult>();
+                  if (readRequest(p, request) && store.findById(request.dwUserID)) {
+                      r.dwUserID = request.dwUserID;
+                      const CivilDay today = CivilOf(m_clock());
+                      std::string text = "暂无可领取的签到奖励!";
+                      store.update(request.dwUserID, [&](Account& a) {
+                          const dialogrules::CalendarTiers tiers =
+                              dialogrules::ComputeTiers(MonthBlock(a, today), 0);
+                          int32_t score = 0;
+                          int32_t tickets = 0;
+                          if (tiers.weeklyReady) {
+                              const int32_t amount = kSignRewards[tiers.weeklyLit];
+                              (tiers.weeklyLit % 2 == 0 ? score : tickets) += amount;
+                              a.weeklyState = 1;
+                          }
+                          if (tiers.monthly15Lit) {
+                              tickets += kSignRewards[6];
+                              a.monthlyState = 1;
+                          }
+                          if (tiers.monthly25Lit) {
+                              a.monthlyState = 2;
+                          }
+                          if (!tiers.weeklyReady && !tiers.monthlyReady) {
+                              return false;
+                          }
+                          if (a.score > INT32_MAX - score || a.tickets > INT32_MAX - tickets) {
+                              ENG_LOGW(kTag, "sign-in reward refused: a balance would overflow");
+                              text = "领取失败!";
+                              return false;
+                          }
+                          a.score += score;
+                          a.tickets += tickets;
+                          text = "领取成功,获得" + std::to_string(score) + "秋豆和" +
+                                 std::to_string(tickets) + "奖券!";
+                          return true;
+                      });
+                      putText(r.szText, sizeof(r.szText), text.c_str());
+                  }
+                  reply(s, c, TOOL_CONTINUITY_AWARD_RESULT, bytesOf(r));
+              });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_USER_FISH_LEVEL, [&store](Server& s, ConnectionId c, const Packet& p) {
         CMD_GT_RequestUserID request{};
@@ -625,7 +812,7 @@ void ToolServer::installHandlers() {
                 r.nResult = 0;
                 r.dwUserID = a->userId;
                 // Levels every 1000 experience, the next one 1000 on.
-                r.dwLevel = a->experience / 1000 + 1;
+                r.dwLevel = LevelOf(*a);
                 r.llExperience = a->experience;
                 r.llNextExperience = static_cast<int64_t>(r.dwLevel) * 1000;
                 r.lScore = a->score;
@@ -635,35 +822,110 @@ void ToolServer::installHandlers() {
         reply(s, c, TOOL_USER_FISH_LEVEL_RESULT, bytesOf(r));
     });
 
+    // The invited friends' open rewards, one row each, then the end row
+    // with the number of friends invited.
     server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_INFO, [&store](Server& s, ConnectionId c, const Packet& p) {
         CMD_GT_RequestUserID request{};
         auto end = zeroed<CMD_GT_RequestMobileShareResult>();
-        end.dwFirst = 1;
         end.cbEndFlag = 1;
-        (void)(readRequest(p, request) && store.findById(request.dwUserID));
+        bool first = true;
+        if (readRequest(p, request)) {
+            if (auto inviter = store.findById(request.dwUserID)) {
+                const std::vector<Account> friends =
+                    store.findAll([&](const Account& a) { return a.invitedBy == inviter->userId; });
+                for (const Account& f : friends) {
+                    for (const InviteReward& reward : OpenRewards(*inviter, f)) {
+                        auto row = zeroed<CMD_GT_RequestMobileShareResult>();
+                        row.dwFirst = first ? 1 : 0;
+                        row.dwFriendID = f.userId;
+                        row.dwFriendLevel = reward.level;
+                        row.dwRewardTickets = static_cast<uint32_t>(reward.tickets);
+                        putField(row.szFriendName, sizeof(row.szFriendName), f.nickName);
+                        reply(s, c, TOOL_SHARE_INFO_RESULT, bytesOf(row));
+                        first = false;
+                    }
+                }
+                end.dwInviteCount = static_cast<uint32_t>(friends.size());
+            }
+        }
+        end.dwFirst = first ? 1 : 0;
         reply(s, c, TOOL_SHARE_INFO_RESULT, bytesOf(end));
     });
 
-    server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_GET_SCORE, [](Server& s, ConnectionId c, const Packet& p) {
+    server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_GET_SCORE, [&store](Server& s, ConnectionId c, const Packet& p) {
         CMD_GT_RequestShareGetScore request{};
         auto r = zeroed<CMD_GT_RequestShareGetScoreResult>();
         r.nResult = 1;
+        const char* text = kTextNoUser;
         if (readRequest(p, request)) {
             r.dwUserID = request.dwUserID;
             r.dwFriendID = request.dwFriendID;
             r.dwFriendLevel = request.dwFriendLevel;
+            const auto friendAccount = store.findById(request.dwFriendID);
+            int32_t gained = 0;
+            const bool done = store.update(request.dwUserID, [&](Account& a) {
+                text = "该好友的奖励不可领取!";
+                if (!friendAccount || friendAccount->invitedBy != a.userId) {
+                    return false;
+                }
+                for (const InviteReward& reward : OpenRewards(a, *friendAccount)) {
+                    if (reward.level == request.dwFriendLevel && a.tickets <= INT32_MAX - reward.tickets) {
+                        a.tickets += reward.tickets;
+                        a.inviteClaims += (a.inviteClaims.empty() ? "" : ",") +
+                                          ClaimKey(request.dwFriendID, request.dwFriendLevel);
+                        gained = reward.tickets;
+                        return true;
+                    }
+                }
+                return false;
+            });
+            if (done) {
+                r.nResult = 0;
+                r.lTickets = gained;
+                text = "领取成功!";
+            }
         }
-        replyWithText(s, c, TOOL_SHARE_GET_SCORE_RESULT, r, "该好友的奖励不可领取!");
+        replyWithText(s, c, TOOL_SHARE_GET_SCORE_RESULT, r, text);
     });
 
-    server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_KEY, [](Server& s, ConnectionId c, const Packet& p) {
+    // An invitation code is the inviter's game id; each player may enter one.
+    server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_KEY, [&store](Server& s, ConnectionId c, const Packet& p) {
         CMD_GT_RequestShareKey request{};
         auto r = zeroed<CMD_GT_RequestTextResult>();
         r.nResult = 1;
+        const char* text = kTextNoUser;
         if (readRequest(p, request)) {
             r.dwValue = request.dwUserID;
+            const auto inviter = store.findByGameId(request.dwCode);
+            const bool done = store.update(request.dwUserID, [&](Account& a) {
+                if (!inviter) {
+                    text = "邀请码无效!";
+                    return false;
+                }
+                if (inviter->userId == a.userId) {
+                    text = "不能使用自己的邀请码!";
+                    return false;
+                }
+                if (a.invitedBy != 0) {
+                    text = "您已经领取过新手礼包!";
+                    return false;
+                }
+                if (a.score > INT32_MAX - kNewbieScore || a.tickets > INT32_MAX - kNewbieTickets) {
+                    ENG_LOGW(kTag, "newbie gift refused: a balance would overflow");
+                    text = "领取失败!";
+                    return false;
+                }
+                a.invitedBy = inviter->userId;
+                a.score += kNewbieScore;
+                a.tickets += kNewbieTickets;
+                return true;
+            });
+            if (done) {
+                r.nResult = 0;
+                text = "领取成功,获得10000秋豆+100奖券!";
+            }
         }
-        replyWithText(s, c, TOOL_SHARE_KEY_RESULT, r, "邀请码无效!");
+        replyWithText(s, c, TOOL_SHARE_KEY_RESULT, r, text);
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_SUCCESS, [](Server& s, ConnectionId c, const Packet& p) {

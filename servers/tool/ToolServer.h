@@ -5,7 +5,10 @@
 // after the others it waits for the client to close.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +31,9 @@ public:
     void stop() { m_server.stop(); }
     uint16_t port() const { return m_server.port(); }
     Server& server() { return m_server; }
+    // The clock of the monthly sign-in (seconds since 1970, UTC); tests set
+    // their own.
+    void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
 
     // The amount one borrow puts into the bank.
     static constexpr int32_t kLoanAmount = 5000;
@@ -66,6 +72,8 @@ private:
     mutable std::mutex m_mailMutex;
     std::map<uint32_t, std::vector<Mail>> m_mail;
     std::vector<std::pair<uint32_t, std::string>> m_feedback;  // a store in memory
+    std::function<int64_t()> m_clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    std::atomic<uint32_t> m_spins{0};  // turntable spins served
 };
 
 }  // namespace loopback

@@ -2,17 +2,24 @@
 
 #include <httplib.h>
 
+#include <rapidjson/document.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 
 #include "Common/Base64.h"
+#include "Common/Convert.h"
 #include "Common/UtilexTools.h"
 #include "engine/base/Log.h"
+#include "servers/web/QrPicture.h"
 
 namespace loopback {
 namespace {
@@ -116,6 +123,67 @@ std::string Now() {
     char text[32];
     std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
     return text;
+}
+
+int64_t SteadySeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A random text of hex digits.
+std::string RandomHex(size_t digits) {
+    static const char* kDigits = "0123456789abcdef";
+    std::random_device device;
+    std::string out;
+    for (size_t i = 0; i < digits; ++i) {
+        out.push_back(kDigits[device() % 16]);
+    }
+    return out;
+}
+
+std::string RandomDigits(size_t digits) {
+    std::random_device device;
+    std::string out;
+    for (size_t i = 0; i < digits; ++i) {
+        out.push_back(static_cast<char>('0' + device() % 10));
+    }
+    return out;
+}
+
+// Timing-independent text comparison.
+bool SameText(const std::string& a, const std::string& b) {
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return diff == 0;
+}
+
+std::string UserReply(int code, const std::string& message) {
+    return "{\"ResultCode\":" + std::to_string(code) + ",\"ResultMsg\":" + Quote(message) + "}";
+}
+
+// The account a phone request names, when its name and password digest
+// are the account's: the same test the logon makes.
+std::optional<Account> PhoneRequestAccount(const AccountStore& store, const std::string& body) {
+    auto account = store.findByGameId(UintValue(body, "gameID"));
+    if (!account) {
+        return std::nullopt;
+    }
+    const std::string name = u2a(FormValue(body, "UserName").c_str());
+    if (!account->guest && name != account->accounts) {
+        return std::nullopt;
+    }
+    const std::string digest = FormValue(body, "PassWord");
+    if (!account->passwordDigest.empty() && !AccountStore::DigestMatches(account->passwordDigest, digest)) {
+        return std::nullopt;
+    }
+    return account;
+}
+
+std::string JsonError(int code, const char* message) {
+    return "{\"errcode\":" + std::to_string(code) + ",\"errmsg\":" + Quote(message) + "}";
 }
 
 }  // namespace
@@ -222,6 +290,165 @@ void WebServer::stop() {
     }
 }
 
+void WebServer::setWeChatCredentials(std::string appId, std::string appSecret) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_appId = std::move(appId);
+    m_appSecret = std::move(appSecret);
+}
+
+std::string WebServer::smsCodeFor(uint32_t gameId) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_smsCodes.find(gameId);
+    return it == m_smsCodes.end() ? std::string() : it->second.code;
+}
+
+void WebServer::installPhoneRoutes() {
+    httplib::Server& http = *m_http;
+    // The code goes to the log and to a file of the data folder instead of
+    // a phone.
+    http.Post("/UserApi/PhoneBindSendCode", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto account = PhoneRequestAccount(m_store, req.body);
+        if (!account) {
+            res.set_content(UserReply(1, "用户信息验证失败"), kJson);
+            return;
+        }
+        const std::string phone = FormValue(req.body, "phoneNo");
+        if (!CUtilexTools::CheckPhoneNo(phone)) {
+            res.set_content(UserReply(1, "手机号码格式错误"), kJson);
+            return;
+        }
+        PendingSmsCode pending;
+        pending.phone = phone;
+        pending.token = RandomHex(32);
+        pending.code = RandomDigits(6);
+        pending.expiresAt = SteadySeconds() + kSmsCodeSeconds;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_smsCodes[account->gameId] = pending;
+        }
+        ENG_LOGI(kTag, "SMS code %s for %s (game id %u)", pending.code.c_str(), phone.c_str(),
+                 account->gameId);
+        const std::string path = m_store.filePath();
+        if (!path.empty()) {
+            const std::string folder = path.substr(0, path.find_last_of('/'));
+            std::ofstream out(folder + "/" + kSmsFileName, std::ios::app);
+            out << account->gameId << ' ' << phone << ' ' << pending.code << '\n';
+        }
+        res.set_content("{\"ResultCode\":0,\"ResultMsg\":\"验证码已发送\",\"SmsID\":" + Quote(pending.token) +
+                            ",\"PhoneNo\":" + Quote(phone) + "}",
+                        kJson);
+    });
+    http.Post("/UserApi/UserBindMobile", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto account = PhoneRequestAccount(m_store, req.body);
+        if (!account) {
+            res.set_content(UserReply(1, "用户信息验证失败"), kJson);
+            return;
+        }
+        const std::string phone = FormValue(req.body, "phoneNo");
+        const std::string token = FormValue(req.body, "smsToken");
+        const std::string code = FormValue(req.body, "validateCode");
+        const char* refusal = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_smsCodes.find(account->gameId);
+            if (it == m_smsCodes.end()) {
+                refusal = "请先获取验证码!";
+            } else if (it->second.expiresAt <= SteadySeconds()) {
+                refusal = "验证码已失效,请重新获取";
+                m_smsCodes.erase(it);
+            } else if (!SameText(it->second.token, token) || it->second.phone != phone) {
+                refusal = "请先获取验证码!";
+            } else if (!SameText(it->second.code, code)) {
+                refusal = "验证码错误";
+                if (++it->second.wrongTries >= kSmsWrongTriesLimit) {
+                    m_smsCodes.erase(it);
+                }
+            } else {
+                m_smsCodes.erase(it);  // one binding per code
+            }
+        }
+        if (refusal == nullptr && !m_store.update(account->userId, [&](Account& a) {
+                a.phoneNo = phone;
+                return true;
+            })) {
+            refusal = "绑定失败";
+        }
+        res.set_content(refusal != nullptr ? UserReply(1, refusal) : UserReply(0, "绑定成功"), kJson);
+    });
+    http.Post("/UserApi/GetUserBindMobile", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto account = m_store.findByGameId(UintValue(req.body, "gameID"));
+        if (!account) {
+            res.set_content(UserReply(1, "用户不存在"), kJson);
+            return;
+        }
+        const bool bound = !account->phoneNo.empty();
+        res.set_content("{\"ResultCode\":0,\"ResultMsg\":" + Quote(bound ? "已绑定手机" : "") +
+                            ",\"BindState\":" + (bound ? "1" : "0") + "}",
+                        kJson);
+    });
+}
+
+void WebServer::installWeChatRoutes() {
+    httplib::Server& http = *m_http;
+    // The public platform's token, ticket and picture endpoints.
+    http.Get("/cgi-bin/token", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("grant_type") != "client_credential") {
+            res.set_content(JsonError(40002, "invalid grant_type"), kJson);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const bool open = m_appId.empty() && m_appSecret.empty();
+        if (!open && (!SameText(req.get_param_value("appid"), m_appId) ||
+                      !SameText(req.get_param_value("secret"), m_appSecret))) {
+            res.set_content(JsonError(40013, "invalid appid or secret"), kJson);
+            return;
+        }
+        const std::string token = RandomHex(40);
+        m_tokens.insert(token);
+        res.set_content("{\"access_token\":" + Quote(token) + ",\"expires_in\":7200}", kJson);
+    });
+    http.Post("/cgi-bin/qrcode/create", [this](const httplib::Request& req, httplib::Response& res) {
+        rapidjson::Document doc;
+        doc.Parse(req.body.data(), req.body.size());
+        const rapidjson::Value* scene = nullptr;
+        if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("action_info") &&
+            doc["action_info"].IsObject() && doc["action_info"].HasMember("scene") &&
+            doc["action_info"]["scene"].IsObject() && doc["action_info"]["scene"].HasMember("scene_id")) {
+            scene = &doc["action_info"]["scene"]["scene_id"];
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_tokens.count(req.get_param_value("access_token")) == 0) {
+            res.set_content(JsonError(40001, "invalid credential"), kJson);
+            return;
+        }
+        if (scene == nullptr || !scene->IsUint() || scene->GetUint() == 0) {
+            res.set_content(JsonError(40053, "invalid action info"), kJson);
+            return;
+        }
+        // Tickets carry '+' and '/' as the platform's do.
+        const std::string ticket = "gQ" + RandomHex(24) + "+" + RandomHex(8) + "/" + RandomHex(4) + "==";
+        m_tickets[ticket] = scene->GetUint();
+        res.set_content("{\"ticket\":" + Quote(ticket) + ",\"expire_seconds\":604800}", kJson);
+    });
+    http.Get("/cgi-bin/showqrcode", [this](const httplib::Request& req, httplib::Response& res) {
+        uint32_t sceneId = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_tickets.find(req.get_param_value("ticket"));
+            if (it != m_tickets.end()) {
+                sceneId = it->second;
+            }
+        }
+        std::vector<uint8_t> png;
+        if (sceneId == 0 || !QrPng(std::to_string(sceneId), 8, &png)) {
+            res.status = 404;
+            res.set_content("no such ticket", "text/plain");
+            return;
+        }
+        res.set_content(std::string(png.begin(), png.end()), "image/png");
+    });
+}
+
 std::string WebServer::baseUrl() const {
     return "http://127.0.0.1:" + std::to_string(m_port);
 }
@@ -263,26 +490,8 @@ void WebServer::installRoutes() {
         res.set_content(
             known ? "{\"ReturnValue\":0}" : "{\"ReturnValue\":1,\"ResultDescribe\":\"用户不存在\"}", kJson);
     });
-    http.Post("/UserApi/PhoneBindSendCode", [](const httplib::Request& req, httplib::Response& res) {
-        const std::string phone = FormValue(req.body, "phoneNo");
-        if (phone.size() != 11) {
-            res.set_content("{\"ResultCode\":1,\"ResultMsg\":\"手机号码格式错误\"}", kJson);
-            return;
-        }
-        res.set_content("{\"ResultCode\":0,\"ResultMsg\":\"验证码已发送\",\"SmsID\":\"sms-" + phone + "\"}",
-                        kJson);
-    });
-    http.Post("/UserApi/UserBindMobile", [](const httplib::Request& req, httplib::Response& res) {
-        const bool ok = FormValue(req.body, "smsToken") == "sms-" + FormValue(req.body, "phoneNo") &&
-                        !FormValue(req.body, "validateCode").empty();
-        res.set_content(ok ? "{\"ResultCode\":0,\"ResultMsg\":\"绑定成功\",\"PhoneNo\":" +
-                                 Quote(FormValue(req.body, "phoneNo")) + "}"
-                           : std::string("{\"ResultCode\":1,\"ResultMsg\":\"验证码错误\"}"),
-                        kJson);
-    });
-    http.Post("/UserApi/GetUserBindMobile", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("{\"ResultCode\":0,\"ResultMsg\":\"\",\"BindState\":0,\"PhoneNo\":\"\"}", kJson);
-    });
+    installPhoneRoutes();
+    installWeChatRoutes();
 
     // ---- Pay service ------------------------------------------------------------
     http.Post("/MobileRequestProcess.ashx", [this, &store](const httplib::Request& req,
@@ -376,7 +585,8 @@ void WebServer::installRoutes() {
         res.set_content("<html><body>pay</body></html>", "text/html; charset=utf-8");
     });
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        // The path only: queries and bodies may carry digests.
+        // The path only: queries and bodies may carry digests, secrets and
+        // tokens.
         ENG_LOGI(kTag, "%s %s -> %d", req.method.c_str(), req.path.c_str(), res.status);
     });
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,8 +24,24 @@ namespace loopback {
 
 inline constexpr uint16_t kWebPort = 9080;
 
+// The phone binding's pending SMS code of one game id.
+struct PendingSmsCode {
+    std::string phone;
+    std::string token;
+    std::string code;
+    int64_t expiresAt = 0;  // steady seconds
+    int wrongTries = 0;
+};
+
 class WebServer {
 public:
+    // A code lives 30 minutes and serves one binding; five wrong codes end it.
+    static constexpr int64_t kSmsCodeSeconds = 30 * 60;
+    static constexpr int kSmsWrongTriesLimit = 5;
+    // The file of the data folder that receives every SMS code instead of a
+    // phone.
+    static constexpr const char* kSmsFileName = "sms-codes.txt";
+
     explicit WebServer(AccountStore& store);
     ~WebServer();
     WebServer(const WebServer&) = delete;
@@ -59,11 +76,24 @@ public:
     // Credits a paid order; false for an unknown or already paid order or
     // one whose product is unknown.
     bool creditOrder(const std::string& orderNumber);
+    // The application id and secret that the token endpoint accepts; both
+    // empty (the default) accept any.
+    void setWeChatCredentials(std::string appId, std::string appSecret);
+    // The last SMS code sent for a game id ("" when none), for tests.
+    std::string smsCodeFor(uint32_t gameId) const;
 
 private:
     void installRoutes();
+    void installPhoneRoutes();
+    void installWeChatRoutes();
 
     AccountStore& m_store;
+    mutable std::mutex m_mutex;  // the SMS codes, tokens and tickets
+    std::map<uint32_t, PendingSmsCode> m_smsCodes;
+    std::string m_appId;
+    std::string m_appSecret;
+    std::set<std::string> m_tokens;
+    std::map<std::string, uint32_t> m_tickets;  // ticket -> scene id
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
     uint16_t m_port = 0;

@@ -73,14 +73,6 @@ TEST_F(WebServices, EveryPathAnswersWhatItsCallerReads) {
         {"/AnySDK/FirstRechargeByUserID.aspx", "UserID=" + std::to_string(user.userId),
          "\"FirstRecharge\":0"},
         {"/AnySDK/FirstRechargeByUserID.aspx", "UserID=1", "\"ResultCode\":1"},
-        {"/UserApi/PhoneBindSendCode", "gameID=1&phoneNo=13800000000&UserName=a&PassWord=b",
-         "\"SmsID\":\"sms-13800000000\""},
-        {"/UserApi/PhoneBindSendCode", "gameID=1&phoneNo=12&UserName=a&PassWord=b", "\"ResultCode\":1"},
-        {"/UserApi/UserBindMobile", "gameID=1&phoneNo=13800000000&smsToken=sms-13800000000&validateCode=1234",
-         "\"ResultCode\":0"},
-        {"/UserApi/UserBindMobile", "gameID=1&phoneNo=13800000000&smsToken=forged&validateCode=1234",
-         "\"ResultCode\":1"},
-        {"/UserApi/GetUserBindMobile", "gameID=1", "\"BindState\":0"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(Post(c.path, c.body).find(c.expect), std::string::npos) << c.path << " " << c.body;

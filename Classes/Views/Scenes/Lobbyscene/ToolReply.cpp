@@ -9,6 +9,7 @@
 #include "Common/ScoreMath.h"
 #include "Common/UtilexTools.h"
 #include "Common/XXTea.h"
+#include "Views/Dialogs/DialogRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
 #include "engine/base/Log.h"
 #include "engine/services/Settings.h"
@@ -188,10 +189,20 @@ void OnModifyUserInfo(CToolChannelHost& host, const void* data, size_t size) {
             case TOOL_MODIFY_FACE:
                 g_GlobalUnits.m_wFaceID = r.wFaceID;
                 break;
-            case TOOL_MODIFY_PASSWORD:
+            case TOOL_MODIFY_PASSWORD: {
+                // The remembered digest of this account follows the change
+                // only now that the server took it.
+                const std::string digest(r.szPassword, strnlen(r.szPassword, sizeof(r.szPassword) - 1));
+                if (dialogrules::StoreChangedPassword(
+                        eng::Settings::shared(),
+                        ToolWireText(g_GlobalUnits.m_szAccounts, sizeof(g_GlobalUnits.m_szAccounts)),
+                        digest) > 0) {
+                    ENG_LOGI(kTag, "the remembered password of this account follows the change");
+                }
                 std::memcpy(g_GlobalUnits.m_szPassword, r.szPassword, sizeof(g_GlobalUnits.m_szPassword));
                 g_GlobalUnits.m_szPassword[sizeof(g_GlobalUnits.m_szPassword) - 1] = '\0';
                 break;
+            }
             case TOOL_MODIFY_NICKNAME:
                 g_GlobalUnits.m_cbGender = r.cbGender;
                 std::memcpy(g_GlobalUnits.m_szNickName, r.szNickName, sizeof(g_GlobalUnits.m_szNickName));
