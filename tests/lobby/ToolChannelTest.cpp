@@ -235,7 +235,7 @@ TEST_F(ToolChannel, RequestsNoLiveControlSendsAreAnsweredAndEnd) {
     modify.dwChange = TOOL_MODIFY_NICKNAME;
     modify.dwUserID = uid;
     modify.dwGender = 2;
-    lobbytest::PutGb(modify.szNickName, sizeof(modify.szNickName), "新名字");
+    lobbytest::PutGb(modify.szNickName, sizeof(modify.szNickName), "新的名字");
     CMD_GT_RequestFeedBack feedback;
     std::memset(&feedback, 0, sizeof(feedback));
     feedback.dwUserID = uid;
@@ -267,7 +267,7 @@ TEST_F(ToolChannel, RequestsNoLiveControlSendsAreAnsweredAndEnd) {
         EXPECT_TRUE(RunUntil([&] { return Done(); })) << "request " << c.sub;
     }
     EXPECT_EQ(g_GlobalUnits.m_CloudMsgArray.GetCount() > 0, true);
-    EXPECT_EQ(a2u(g_GlobalUnits.m_szNickName), "新名字");
+    EXPECT_EQ(a2u(g_GlobalUnits.m_szNickName), "新的名字");
     EXPECT_EQ(g_GlobalUnits.m_cbGender, 2);
     EXPECT_EQ(g_GlobalUnits.m_PayTypeArray.GetCount(), 2);
     EXPECT_EQ(server.server().receivedCount(), std::size(cases));

@@ -178,15 +178,40 @@ int StoreChangedPassword(eng::Settings& settings, const std::string& accountUtf8
     return rewritten;
 }
 
-CMD_GT_RequestModifyUserInfo BuildPasswordChange(const UserSnapshot& user, const std::string& oldPassword,
-                                                 const std::string& newPassword) {
+namespace {
+
+CMD_GT_RequestModifyUserInfo ChangeRecord(uint32_t change, const UserSnapshot& user) {
     CMD_GT_RequestModifyUserInfo record;
     std::memset(&record, 0, sizeof(record));
-    record.dwChange = TOOL_MODIFY_PASSWORD;
+    record.dwChange = change;
     record.dwUserID = user.userId;
     record.dwFaceID = user.face;
     record.dwGender = user.gender;
     PutField(record.szNickName, sizeof(record.szNickName), user.nickGb);
+    PutField(record.szOldPassword, sizeof(record.szOldPassword), user.digest);
+    PutField(record.szNewPassword, sizeof(record.szNewPassword), user.digest);
+    return record;
+}
+
+}  // namespace
+
+CMD_GT_RequestModifyUserInfo BuildFaceChange(const UserSnapshot& user, uint32_t face) {
+    CMD_GT_RequestModifyUserInfo record = ChangeRecord(TOOL_MODIFY_FACE, user);
+    record.dwFaceID = face;
+    return record;
+}
+
+CMD_GT_RequestModifyUserInfo BuildNicknameChange(const UserSnapshot& user, const std::string& nickGb,
+                                                 uint8_t gender) {
+    CMD_GT_RequestModifyUserInfo record = ChangeRecord(TOOL_MODIFY_NICKNAME, user);
+    record.dwGender = gender;
+    PutField(record.szNickName, sizeof(record.szNickName), nickGb.c_str());
+    return record;
+}
+
+CMD_GT_RequestModifyUserInfo BuildPasswordChange(const UserSnapshot& user, const std::string& oldPassword,
+                                                 const std::string& newPassword) {
+    CMD_GT_RequestModifyUserInfo record = ChangeRecord(TOOL_MODIFY_PASSWORD, user);
     const auto digestOf = [](const std::string& text) {
         return PasswordDigest(text.substr(0, static_cast<size_t>(CMD5Encrypt::kDigestTextLength)));
     };

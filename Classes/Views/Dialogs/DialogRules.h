@@ -74,6 +74,12 @@ struct UserSnapshot {
 // player's current values.
 CMD_GT_RequestModifyUserInfo BuildPasswordChange(const UserSnapshot& user, const std::string& oldPassword,
                                                  const std::string& newPassword);
+// The avatar change (change 0) and the nickname and gender change (change
+// 2, the nickname already GB2312); both repeat the current digest in the
+// password fields.
+CMD_GT_RequestModifyUserInfo BuildFaceChange(const UserSnapshot& user, uint32_t face);
+CMD_GT_RequestModifyUserInfo BuildNicknameChange(const UserSnapshot& user, const std::string& nickGb,
+                                                 uint8_t gender);
 
 // ---- Nickname and gender -------------------------------------------------------
 inline constexpr size_t NICKNAME_BOX_BYTES = 18;

@@ -40,6 +40,8 @@ enum class LobbyService {
     QrCode,         // the personal QR code
     MessageBox,     // the cloud message box
     FirstRecharge,  // the first-recharge offer
+    Turntable,      // the two-ring turntable lottery
+    MonthSign,      // the monthly sign-in calendar
     Count,
 };
 
@@ -82,6 +84,8 @@ inline constexpr int kTagPayGift = 141;
 inline constexpr int kTagDailyGift = 142;
 inline constexpr int kTagRatingPrompt = 147;
 inline constexpr int kTagAdverts = 151;
+inline constexpr int kTagTurntable = 29;
+inline constexpr int kTagMonthSign = 30;
 // The screenshots stand on the lobby under a tag of their own: the tool
 // channel routes bank replies to the lobby's child under the bank's tag.
 inline constexpr int kTagHelpScreenshots = 152;
@@ -140,6 +144,8 @@ inline constexpr LobbyDialogRow kLobbyDialogs[] = {
     {LobbyService::QrCode, {5, kNoTag, false}},
     {LobbyService::MessageBox, {5, kTagExchange, false}},
     {LobbyService::FirstRecharge, {5, kTagFirstRecharge, true}},
+    {LobbyService::Turntable, {5, kTagTurntable, true}},
+    {LobbyService::MonthSign, {5, kTagMonthSign, true}},
 };
 
 struct SubDialogRow {

@@ -1,5 +1,6 @@
 #include "Views/Dialogs/LobbyDialogs.h"
 
+#include "Views/Dialogs/AccountDialogs.h"
 #include "Views/Dialogs/AdvertLayer.h"
 #include "Views/Dialogs/BankLayer.h"
 #include "Views/Dialogs/ChoiceRecharge.h"
@@ -7,9 +8,12 @@
 #include "Views/Dialogs/ExchangeLayer.h"
 #include "Views/Dialogs/HelpPages.h"
 #include "Views/Dialogs/PayGiftLayer.h"
+#include "Views/Dialogs/QrCodeDialog.h"
 #include "Views/Dialogs/RechargeDialogs.h"
+#include "Views/Dialogs/RewardDialogs.h"
 #include "Views/Dialogs/ServiceDialogs.h"
 #include "Views/Dialogs/SettingLayer.h"
+#include "Views/Dialogs/ShareDialogs.h"
 #include "Views/Dialogs/ShopLayer.h"
 #include "Views/Scenes/Gamescene/GameRoomScene.h"
 
@@ -31,4 +35,15 @@ void RegisterLobbyDialogs() {
     firstCz::Register();
     CBaikeLayer::Register();
     teshuLayer::Register();
+    CXgmm::Register();
+    Xgyhmm::Register();
+    CXgxx::Register();
+    bangding::Register();
+    CHuanTouXiang::Register();
+    CShareWnd::Register();
+    CEnterKey::Register();
+    CInviteSendGift::Register();
+    LotteryLayer::Register();
+    CTotalReward::Register();
+    ErWeiMa::Register();
 }

@@ -205,6 +205,12 @@ public:
     void OpenToolBankDialog() override;
     void OpenPayTypeDialog() override;
     void OpenWebPage(const std::string& url) override;
+    void StoreLotteryData(const CMD_GT_LotteryDataResult& block) override { m_LotteryData = block; }
+    void StoreMonthSign(const CMD_GT_MonthSignResult& block) override { m_MonthSign = block; }
+    // The turntable's ring values and the calendar's block, zeroed when the
+    // lobby is built and filled by replies 181 and 185.
+    const CMD_GT_LotteryDataResult& getLotteryData() const { return m_LotteryData; }
+    const CMD_GT_MonthSignResult& getMonthSign() const { return m_MonthSign; }
 
     // ---- Keys ---------------------------------------------------------------------
     void onKeyBack() override;
@@ -244,6 +250,8 @@ private:
     eng::Sprite* m_pVipIcon = nullptr;
     eng::Label* m_pRollText = nullptr;
     tagToolRequest m_ToolRequest;
+    CMD_GT_LotteryDataResult m_LotteryData{};
+    CMD_GT_MonthSignResult m_MonthSign{};
     SpriteButton* m_pAvatarButton = nullptr;
     bool m_bShareLobby = false;  // this lobby was handed to the share wrapper
     SpriteButton* m_pPayGiftButton = nullptr;

@@ -534,10 +534,37 @@ bool HandleToolReply(CToolChannelHost& host, uint16_t main, uint16_t sub, const 
         case TOOL_MOBILE_PAY_LIST_RESULT:
             OnMobilePayList(host, data, size);
             break;
-        case TOOL_LOTTERY_SPIN_RESULT:
+        case TOOL_LOTTERY_SPIN_RESULT: {
+            const auto r = ReadRecord<CMD_GT_LotterySpinResult>(data, size);
             EndExchange(host);
             g_GlobalUnits.m_bShopRefreshScore = 0;
+            if (UidMatches(r.dwUserID)) {
+                if (CToolReplyListener* turntable = Dialog(host, TOOL_DIALOG_TURNTABLE)) {
+                    turntable->onLotterySpinResult(&r);
+                }
+            }
             break;
+        }
+        case TOOL_LOTTERY_DATA_RESULT: {
+            const auto r = ReadRecord<CMD_GT_LotteryDataResult>(data, size);
+            EndExchange(host);
+            host.StoreLotteryData(r);
+            if (CToolReplyListener* turntable = Dialog(host, TOOL_DIALOG_TURNTABLE)) {
+                turntable->onUpdateLotteryData();
+            }
+            break;
+        }
+        case TOOL_MONTH_SIGN_RESULT: {
+            const auto r = ReadRecord<CMD_GT_MonthSignResult>(data, size);
+            EndExchange(host);
+            if (UidMatches(r.dwUserID)) {
+                host.StoreMonthSign(r);
+                if (CToolReplyListener* calendar = Dialog(host, TOOL_DIALOG_MONTH_SIGN)) {
+                    calendar->onUpdateMonthSign();
+                }
+            }
+            break;
+        }
         case TOOL_WEB_PAY_ORDER_RESULT:
             OnWebPayOrder(host, data, size);
             break;
@@ -640,8 +667,6 @@ bool HandleToolReply(CToolChannelHost& host, uint16_t main, uint16_t sub, const 
         case TOOL_RATING_REWARD_RESULT:
             OnGiftOrRating(host, sub, data, size);
             break;
-        case TOOL_LOTTERY_DATA_RESULT:
-        case TOOL_MONTH_SIGN_RESULT:
         case TOOL_RESERVED_204_RESULT:
             EndExchange(host);
             break;

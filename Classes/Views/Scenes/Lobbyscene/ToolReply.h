@@ -19,6 +19,8 @@ inline constexpr int TOOL_DIALOG_ACCOUNT = dialogs::kTagAccountCentre;
 inline constexpr int TOOL_DIALOG_SHARE = dialogs::kTagShare;
 inline constexpr int TOOL_DIALOG_WHEEL = dialogs::kTagSignInWheel;
 inline constexpr int TOOL_DIALOG_DAILY_GIFT = dialogs::kTagDailyGift;
+inline constexpr int TOOL_DIALOG_TURNTABLE = dialogs::kTagTurntable;
+inline constexpr int TOOL_DIALOG_MONTH_SIGN = dialogs::kTagMonthSign;
 
 // Fixed texts of the channel.
 inline constexpr const char* TOOL_TEXT_CONNECTING = "正在连接服务器...";
@@ -77,6 +79,11 @@ public:
     virtual void onUpdateLotteryTime(int /*timeValue*/, bool /*free*/) {}
     virtual void onStartRollLottery(const CMD_GP_RequestDaZhuanPanInfo* /*record*/) {}
     virtual void onShowBatchResult(const CMD_GP_RequestLotteryBatchInfo* /*record*/) {}
+    // Turntable: the ring values are in the lobby's block; a spin's result.
+    virtual void onUpdateLotteryData() {}
+    virtual void onLotterySpinResult(const CMD_GT_LotterySpinResult* /*record*/) {}
+    // Monthly calendar: the lobby's block was refreshed.
+    virtual void onUpdateMonthSign() {}
 };
 
 // What the reply handling asks of the lobby.
@@ -96,6 +103,9 @@ public:
     // A new pay-type choice (z 10).
     virtual void OpenPayTypeDialog() = 0;
     virtual void OpenWebPage(const std::string& url) = 0;
+    // The blocks the turntable and the calendar read (replies 181 and 185).
+    virtual void StoreLotteryData(const CMD_GT_LotteryDataResult& /*block*/) {}
+    virtual void StoreMonthSign(const CMD_GT_MonthSignResult& /*block*/) {}
 };
 
 // A GB2312 text field of at most `capacity` bytes (read up to its NUL) as
