@@ -600,10 +600,12 @@ bool HandleToolReply(CToolChannelHost& host, uint16_t main, uint16_t sub, const 
         case TOOL_CONTINUITY_AWARD_RESULT: {
             const auto r = ReadRecord<CMD_GT_RequestContinuityAwardResult>(data, size);
             g_GlobalUnits.m_bShopRefreshScore = 0;
+            // The exchange ends first: clearing the waiting notice afterwards
+            // would take the toast with it.
+            EndExchange(host);
             if (UidMatches(r.dwUserID)) {
                 ToastText(host, r.szText, sizeof(r.szText));
             }
-            EndExchange(host);
             break;
         }
         case TOOL_USER_FISH_LEVEL_RESULT:
