@@ -313,6 +313,10 @@ void CBankLayer::showTab(bankrules::Tab tab) {
     }
 }
 
+void CBankLayer::onClickxiugai() {
+    dialogs::OpenSubDialog(SubDialog::BankPasswordChange, *this);
+}
+
 void CBankLayer::onClickBankInOn() {
     if (m_nUseScene == BANK_SCENE_LOBBY) {
         showTab(bankrules::Tab::Deposit);

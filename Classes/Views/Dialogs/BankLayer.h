@@ -58,6 +58,8 @@ public:
     void onClickBankHuan() { onUpdateLoanScore(static_cast<int>(TOOL_LOAN_REPAY)); }
     void onClickBanktishi();
     void onClickJbshop();
+    // The password dialog over the bank; no control is bound to it.
+    void onClickxiugai();
     void valueChanged(eng::Ref* sender);
     void updateqiudou(float percent);
     void onEditBoxScoreFocus();
