@@ -4,11 +4,11 @@
 //
 //   hall_fuzz_seeds <fuzz folder> <resource root>
 //
-// It starts the logon, tool, web and room servers in this process on
-// ephemeral ports and plays a client against them: every tool request of the
-// lobby on a connection of its own, the logon replies of a guest, a room
-// logon and seat, and the web services' bodies. What comes back is written, in each target's input form, as
-// <fuzz folder>/<target>/corpus/server_<name>. The targets that read files
+// It starts the logon, tool, web, room and lobby-message servers in this
+// process on ephemeral ports and plays a client against them: every tool
+// request of the lobby on a connection of its own, the logon replies of a
+// guest, a room logon and seat, a horn session, and the web services' bodies. What comes back is written, in
+// each target's input form, as <fuzz folder>/<target>/corpus/server_<name>. The targets that read files
 // rather than replies (path files, property lists, fonts) get real files of
 // the resource root. Existing seeds of other names are left as they are.
 #include <arpa/inet.h>
@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "Common/Convert.h"
 #include "Common/GlobalUnits.h"
 #include "Common/MD5.h"
+#include "GameChat/ChatRules.h"
 #include "GlobalDef/CMD_LogonServer.h"
 #include "GlobalDef/CMD_RoomServer.h"
 #include "GlobalDef/CMD_ToolServer.h"
@@ -36,6 +39,7 @@
 #include "engine/base/Log.h"
 #include "servers/base/ServerCipher.h"
 #include "servers/logon/LogonServer.h"
+#include "servers/message/MessageServer.h"
 #include "servers/room/RoomServer.h"
 #include "servers/tool/ToolServer.h"
 #include "servers/web/WebServer.h"
@@ -357,6 +361,64 @@ void RoomSeeds(Seeds& seeds, uint16_t port, const loopback::Account& account) {
     }
 }
 
+// fuzz_horn_message: one lobby-message packet, sub then payload.
+Bytes HornInput(const Reply& r) {
+    Bytes out;
+    PutU16(out, r.sub);
+    out.insert(out.end(), r.data.begin(), r.data.end());
+    return out;
+}
+
+// A logon, a heartbeat, a horn of the player's own, a roll text from the
+// system; and a horn that an account without the score for it sends.
+void HornSeeds(Seeds& seeds, loopback::MessageServer& server, loopback::AccountStore& store,
+               const loopback::Account& account) {
+    auto horn = Zeroed<CMD_GL_SendMsg>();
+    horn.dwUserID = account.userId;
+    const std::string text = u2a("大家好，今天的鱼真多!");
+    std::memcpy(horn.szMessage, text.data(), std::min(text.size(), sizeof(horn.szMessage) - 1));
+    const auto session = [&](const loopback::Account& who, bool roll) {
+        Link link(server.port());
+        auto logon = Zeroed<CMD_GL_Logon>();
+        logon.dwUserID = who.userId;
+        logon.dwGameID = who.gameId;
+        std::vector<Reply> replies;
+        if (link.Send(HORN_MAIN_LOBBY_MSG, HORN_LOGON, BytesOf(logon))) {
+            replies = link.ReceiveAll();  // logged on before anything else goes
+            link.Send(HORN_MAIN_LOBBY_MSG, HORN_HEARTBEAT, {});
+            auto own = horn;
+            own.dwUserID = who.userId;
+            link.Send(HORN_MAIN_LOBBY_MSG, HORN_MSG, BytesOf(own));
+            if (roll) {
+                server.broadcast(loopback::MessageServer::kSystemSender, "系统维护将于今晚十二点开始",
+                                 HORN_KIND_ROLL_TEXT);
+            }
+            const std::vector<Reply> more = link.ReceiveAll();
+            replies.insert(replies.end(), more.begin(), more.end());
+        }
+        return replies;
+    };
+    const std::vector<Reply> replies = session(account, true);
+    // The horn and the roll text may come in either order.
+    for (size_t i = 0; i < replies.size() && i < 4; ++i) {
+        seeds.Put("horn_message", "session_" + std::to_string(i + 1), HornInput(replies[i]));
+    }
+    if (replies.size() < 4) {
+        std::fprintf(stderr, "fuzz seeds: the message server sent %zu packets\n", replies.size());
+        seeds.ok = false;
+    }
+    seeds.Put("socket_recv", "horn_session", SocketStream(replies, 0xFF));
+    const loopback::Account poor = store.create([](loopback::Account& a) {
+        a.serial = "fuzz-seeds-poor";
+        a.nickName = "poor";
+        a.score = 0;
+    });
+    const std::vector<Reply> refused = session(poor, false);
+    if (refused.size() >= 3) {
+        seeds.Put("horn_message", "horn_refused", HornInput(refused[2]));
+    }
+}
+
 void LogonSeeds(Seeds& seeds, const logonserver::LogonServer& server, const loopback::Account& account) {
     // The guest logon's packets in the order the server sends them.
     const std::vector<Reply> logon = {
@@ -462,7 +524,8 @@ int main(int argc, char** argv) {
     roomserver::Options roomOptions;
     roomOptions.bots = 4;
     roomserver::RoomServer room(logon.accounts(), roomOptions);
-    if (!logon.start(0) || !tool.start(0) || !web.start(0) || !room.start(0)) {
+    loopback::MessageServer horns(logon.accounts());
+    if (!logon.start(0) || !tool.start(0) || !web.start(0) || !room.start(0) || !horns.start(0)) {
         std::fprintf(stderr, "fuzz seeds: the servers did not start\n");
         return 1;
     }
@@ -483,8 +546,10 @@ int main(int argc, char** argv) {
     LogonSeeds(seeds, logon, account);
     ToolSeeds(seeds, tool.port(), account);
     RoomSeeds(seeds, room.port(), account);
+    HornSeeds(seeds, horns, logon.accounts(), account);
     WebSeeds(seeds, web.port());
     FileSeeds(seeds, argv[2]);
+    horns.stop();
     room.stop();
     web.stop();
     tool.stop();
