@@ -52,6 +52,12 @@ struct Recorder : KitListener {
     void onRecommend(const platform::KitSearchReply& r) override {
         events.push_back("recommend " + std::to_string(r.rows.size()));
     }
+    void onFriendRequest(const KitUserInfo& u, const std::string&) override {
+        events.push_back("request " + std::to_string(u.uid));
+    }
+    void onCloudMessage(const platform::KitCloudMessage& c) override {
+        events.push_back("cloud " + std::to_string(c.senderId));
+    }
     void onRecordStop(const platform::KitRecordStop& r) override { records.push_back(r); }
     void onDownload(const platform::KitFilePath& f) override {
         events.push_back("download " + f.id + " " + std::to_string(f.state));
@@ -67,7 +73,7 @@ const KitReport kAllKinds[] = {
     KitReport::FriendAdd,   KitReport::FriendDelete,     KitReport::BlackAdd,
     KitReport::BlackDelete, KitReport::AddFriendResult,  KitReport::Search,
     KitReport::Recommend,   KitReport::RecordStop,       KitReport::Download,
-    KitReport::PlayEnd,
+    KitReport::PlayEnd,     KitReport::FriendRequest,    KitReport::CloudMessage,
 };
 
 class LocalKitTest : public eng::test::EngineTest {
@@ -321,3 +327,61 @@ TEST(FakeVoiceKitTest, RecordsCallsAndGivesSetAnswers) {
 }
 
 }  // namespace
+
+// ---- The local kit's other people ------------------------------------------------
+
+class LocalPeopleTest : public LocalKitTest {
+protected:
+    void SetUp() override {
+        m_kit.setPeopleActive(true);
+        LocalKitTest::SetUp();
+    }
+};
+
+TEST_F(LocalPeopleTest, ALogonMeetsFriendsAChannelAndABlockedUser) {
+    EXPECT_EQ(m_kit.getAllFriendInfo().size(), 2u);
+    ASSERT_EQ(m_kit.getAllBlackInfo().size(), 1u);
+    const auto channel = m_kit.getCacheChannalChatData(0);
+    ASSERT_TRUE(channel.has_value());
+    ASSERT_GE(channel->size(), 3u);
+    bool voice = false;
+    for (const platform::KitMessage& m : *channel) {
+        EXPECT_NE(m.senderId, 10086u);
+        if (m.kind == 2) {
+            voice = true;
+            ASSERT_TRUE(m.voice.has_value());
+            EXPECT_EQ(m.voice->localPath.rfind(m_kit.voiceFolder(), 0), 0u)
+                << "a file of the kit's own folder";
+            EXPECT_GT(platform::voiceFileDurationMs(m.voice->localPath), 0u);
+        }
+    }
+    EXPECT_TRUE(voice);
+    const auto recent = m_kit.getNotifymsg();
+    ASSERT_FALSE(recent.empty());
+    EXPECT_NE(recent.back().index, 0) << "the friend's lines are unread";
+    // The request and the offline message follow.
+    pump(int(platform::LocalVoiceKit::kSeedRequestPumps) + 1);
+    const auto events = take();
+    EXPECT_NE(std::find(events.begin(), events.end(), "request 20003"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "cloud 20002"), events.end());
+}
+
+TEST_F(LocalPeopleTest, FriendsAnswerAndRequestsEndWithAResult) {
+    take();
+    m_kit.sendFriendText(20001, "hi", "hello, friend text");
+    pump(int(platform::LocalVoiceKit::kAnswerPumps) + 2);
+    const auto events = take();
+    EXPECT_NE(std::find(events.begin(), events.end(), "friend 10086 收到,马上来!"), events.end());
+    ASSERT_TRUE(m_kit.peerFriendRequest(20003, "hello"));
+    m_kit.agreeFriend(20003);
+    pump();
+    const auto agreed = take();
+    EXPECT_NE(std::find(agreed.begin(), agreed.end(), "add result 20003 yes"), agreed.end());
+    EXPECT_TRUE(m_kit.getFriendInfo(20003).has_value());
+    m_kit.opposeFriend(20002);  // nothing asked: no result
+    pump();
+    for (const std::string& e : take()) {
+        EXPECT_EQ(e.find("add result"), std::string::npos) << e;
+    }
+    EXPECT_FALSE(m_kit.peerFriendText(4242, "nobody"));
+}

@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/ui/ListView.h"
+#include "platform/LocalVoiceKit.h"
 
 namespace {
 
@@ -123,6 +124,16 @@ void RegisterChatActions() {
             auto* row = First<ChatItem>(entry);
             if (row != nullptr && row->isVoice() && row->getVoiceButton()->isEnabled()) {
                 row->voiceButtonClickCallBack(nullptr);
+                return true;
+            }
+        }
+        return false;
+    });
+    ScriptPlayer::RegisterAction("chat-peer-request", [] {
+        auto* kit = dynamic_cast<platform::LocalVoiceKit*>(&platform::voiceKit());
+        const std::vector<uint32_t> users = kit != nullptr ? kit->localUserIds() : std::vector<uint32_t>();
+        for (uint32_t uid : users) {
+            if (!kit->getFriendInfo(uid) && kit->peerFriendRequest(uid, "hello")) {
                 return true;
             }
         }
