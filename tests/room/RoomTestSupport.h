@@ -28,24 +28,14 @@
 #include "servers/common/AccountStore.h"
 #include "servers/room/RoomServer.h"
 
+#include "../lobby/LobbyTestSupport.h"
+#include "../logon/LogonTestSupport.h"
+
 namespace roomtest {
 
 inline constexpr const char* kDigest = "0123456789abcdef0123456789abcdef";
 
-// The texts of a node's labels, depth first.
-inline std::string LabelTexts(eng::Node* root) {
-    std::string texts;
-    if (root == nullptr) {
-        return texts;
-    }
-    if (auto* label = dynamic_cast<eng::Label*>(root)) {
-        texts += label->getString() + "\n";
-    }
-    for (eng::Node* child : root->getChildren()) {
-        texts += LabelTexts(child);
-    }
-    return texts;
-}
+using logontest::LabelTexts;
 
 // A game layer that records what the room tells it.
 class RecordingGame : public eng::Layer, public CRoomGameSink {
@@ -85,15 +75,12 @@ inline eng::Node* MakeRecordingGame(CRoomGameHost& room, bool) {
     return game;
 }
 
-class RoomFixture : public eng::test::EngineTest {
+class RoomFixture : public lobbytest::LobbyFixture {
 public:
     // Public so that tables of cases can arrange a room through them.
     void SetUp() override {
-        eng::test::EngineTest::SetUp();
+        lobbytest::LobbyFixture::SetUp();
         CTVFocusTool::GetTVFocusTool()->clearForTest();
-        for (int i = 0; i < static_cast<int>(LobbyService::Count); ++i) {
-            CLobbyScene::RegisterService(static_cast<LobbyService>(i), nullptr);
-        }
         LastGame() = nullptr;
         GamesMade() = 0;
         SetRoomGameFactory(nullptr);
@@ -124,7 +111,7 @@ public:
         g_GlobalUnits.m_dwUserID = 0;
         SetRoomGameFactory(nullptr);
         CTVFocusTool::GetTVFocusTool()->clearForTest();
-        eng::test::EngineTest::TearDown();
+        lobbytest::LobbyFixture::TearDown();
     }
 
     // Starts the room server and names it as the current room.
@@ -171,24 +158,6 @@ public:
             return nullptr;
         }
         return room;
-    }
-
-    // Frames with a moment for the server threads between them.
-    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (condition()) {
-                return true;
-            }
-            engine().stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return condition();
-    }
-    void Settle(int frames = 20) {
-        for (int i = 0; i < frames; ++i) {
-            engine().stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
     }
 
     // Back in the lobby with this quit record.

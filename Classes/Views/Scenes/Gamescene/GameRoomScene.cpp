@@ -532,24 +532,25 @@ void CGameRoomScene::OnSocketConnectState(CSocketStatus status) {
 // ---- Ways out --------------------------------------------------------------------
 
 void CGameRoomScene::onReturnLobbyScene(int kind, const char* text) {
-    if (m_bLeaving) {
-        return;
-    }
-    m_bLeaving = true;
-    DestroyGameSocket();
-    eng::Director& director = eng::Director::shared();
-    director.purgeCachedData();
     tagQuitRoomInfo info;
     std::memset(&info, 0, sizeof(info));
     info.nMsgType = kind;
     CopyUtf8(info.szMessage, sizeof(info.szMessage), text);
-    g_lastQuit = info;
     ENG_LOGI(kTag, "CGameRoomScene::onReturnLobbyScene");
-    ENG_LOGI(kTag, "CGameRoomScene::replaceScene");
-    director.replaceScene(CLobbyScene::scene(info));
+    leaveForLobby(info);
 }
 
 void CGameRoomScene::onSwitchRoom(int kind, int serverId) {
+    tagQuitRoomInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.nMsgType = kind;
+    info.wServerID = static_cast<uint16_t>(serverId & 0xFFFF);
+    ENG_LOGI(kTag, "CGameRoomScene::onSwitchRoom");
+    leaveForLobby(info);
+}
+
+void CGameRoomScene::leaveForLobby(const tagQuitRoomInfo& info) {
+    // Only the first way out counts; the scene goes at the next frame.
     if (m_bLeaving) {
         return;
     }
@@ -557,12 +558,8 @@ void CGameRoomScene::onSwitchRoom(int kind, int serverId) {
     DestroyGameSocket();
     eng::Director& director = eng::Director::shared();
     director.purgeCachedData();
-    tagQuitRoomInfo info;
-    std::memset(&info, 0, sizeof(info));
-    info.nMsgType = kind;
-    info.wServerID = static_cast<uint16_t>(serverId & 0xFFFF);
     g_lastQuit = info;
-    ENG_LOGI(kTag, "CGameRoomScene::onSwitchRoom");
+    ENG_LOGI(kTag, "CGameRoomScene::replaceScene");
     director.replaceScene(CLobbyScene::scene(info));
 }
 

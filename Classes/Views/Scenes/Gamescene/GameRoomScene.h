@@ -180,6 +180,8 @@ protected:
 
 private:
     bool buildLayout();
+    // Closes the link and replaces the scene by the lobby with the record.
+    void leaveForLobby(const tagQuitRoomInfo& info);
     void onLogonWatchdog(float dt);
     void onCheckLobbyMsgList(float dt);
     void onClearCheckLaye(float dt);
