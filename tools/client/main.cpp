@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "ChatActions.h"
-#include "MoneyActions.h"
 #include "Common/GlobalUnits.h"
+#include "MoneyActions.h"
 #include "Platform/AppEntry.h"
 #include "Platform/ScriptPlayer.h"
 #include "Views/Scenes/Gamescene/GameRoomScene.h"
