@@ -82,6 +82,7 @@ void CGlobalUnits::ResetMembers() {
     m_bWebPayPending = 0;
     m_bShopRefreshScore = 0;
     std::memset(m_szNewPassword, 0, sizeof(m_szNewPassword));
+    m_bFormalPending = 0;
     m_dwUserLevel = 0;
     m_llCurExperience = 0;
     m_llNextExperience = 0;

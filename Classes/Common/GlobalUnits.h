@@ -105,7 +105,8 @@ public:
     CMobileShareArray m_MobileShareArray;
     CLobbyMsgArray m_LobbyMsgArray;
     CGameAdArray m_GameAdArray;
-    char m_szNewPassword[33];
+    char m_szNewPassword[33];  // MD5 hex sent with the latest make-formal request
+    uint8_t m_bFormalPending;  // that request is the newest tool request
     uint32_t m_dwUserLevel;
     int64_t m_llCurExperience;
     int64_t m_llNextExperience;

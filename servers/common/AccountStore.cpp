@@ -114,7 +114,7 @@ std::string formatLine(const Account& a) {
          << ' ' << a.borrowsLeft << ' ' << a.payGiftCount << ' ' << int(a.payGiftTaken) << ' ' << a.freeDraws
          << ' ' << a.wheelTime << ' ' << a.invitedBy << ' ' << toHex(a.inviteClaims) << ' '
          << toHex(a.phoneNo) << ' ' << a.signMonth << ' ' << a.signMask << ' ' << a.lastSignDay << ' '
-         << a.consecutiveDays << ' ' << a.weeklyState << ' ' << a.monthlyState;
+         << a.consecutiveDays << ' ' << a.weeklyState << ' ' << a.monthlyState << ' ' << a.wheelDay;
     return line.str();
 }
 
@@ -153,6 +153,10 @@ bool parseLine(const std::string& text, Account& a) {
         a.consecutiveDays = later.consecutiveDays;
         a.weeklyState = later.weeklyState;
         a.monthlyState = later.monthlyState;
+    }
+    // The wheel's day came last of all: a line that ends before it keeps 0.
+    if (!(line >> a.wheelDay)) {
+        a.wheelDay = 0;
     }
     a.gender = static_cast<uint8_t>(gender);
     a.memberOrder = static_cast<uint8_t>(order);

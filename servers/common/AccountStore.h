@@ -40,7 +40,7 @@ struct Account {
     int32_t payGiftCount = 0;
     bool payGiftTaken = false;
     int32_t freeDraws = 0;
-    int32_t wheelTime = 0;
+    int32_t wheelTime = 0;  // draws made on the sign-in wheel
     // Invitations: the user id of the player whose code this one entered (0
     // for none) and the invite rewards taken, "friend:level" items split by
     // ','.
@@ -57,6 +57,7 @@ struct Account {
     int32_t consecutiveDays = 0;
     int32_t weeklyState = 0;
     int32_t monthlyState = 0;
+    int32_t wheelDay = 0;  // the day (since 1970) the free draw was last renewed
 };
 
 // Starting values of a new account.

@@ -217,14 +217,40 @@ CMD_GT_MonthSignResult MonthBlock(const Account& a, const CivilDay& today) {
     return block;
 }
 
-// Prizes of the sign-in wheel, by draw number.
-constexpr int32_t kWheelPrizeType = 2;
-constexpr int32_t kWheelPrizeScore = 100;
+// Account names a formal account may take (GB2312 bytes on the wire).
+constexpr size_t kFormalNameMin = 4;
+constexpr size_t kFormalNameMax = 16;
+
+// Every handler goes through this: one request per connection; a second
+// one on the same link is not served and the link is closed.
+struct OncePerLink {
+    Server& target;
+    void on(uint16_t main, uint16_t sub, Server::Handler handler) {
+        target.on(main, sub, [handler](Server& s, ConnectionId c, const Packet& p) {
+            std::any* served = s.state(c);
+            if (served == nullptr) {
+                return;
+            }
+            if (served->has_value()) {
+                ENG_LOGW(kTag, "a second request %u on one link: closed", p.sub);
+                s.close(c);
+                return;
+            }
+            *served = true;
+            handler(s, c, p);
+        });
+    }
+};
 
 }  // namespace
 
 ToolServer::ToolServer(AccountStore& store) : m_store(store) {
     installHandlers();
+    installWheelHandlers();
+}
+
+int32_t ToolServer::today() const {
+    return WheelDraws::DayOf(m_clock());
 }
 
 std::vector<ToolServer::Mail> ToolServer::mailOf(uint32_t userId) {
@@ -323,26 +349,6 @@ std::vector<std::string> ToolServer::feedbackOf(uint32_t userId) const {
 }
 
 void ToolServer::installHandlers() {
-    // Every handler goes through this: one request per connection; a second
-    // one on the same link is not served and the link is closed.
-    struct OncePerLink {
-        Server& target;
-        void on(uint16_t main, uint16_t sub, Server::Handler handler) {
-            target.on(main, sub, [handler](Server& s, ConnectionId c, const Packet& p) {
-                std::any* served = s.state(c);
-                if (served == nullptr) {
-                    return;
-                }
-                if (served->has_value()) {
-                    ENG_LOGW(kTag, "a second request %u on one link: closed", p.sub);
-                    s.close(c);
-                    return;
-                }
-                *served = true;
-                handler(s, c, p);
-            });
-        }
-    };
     OncePerLink server{m_server};
     AccountStore& store = m_store;
 
@@ -726,6 +732,8 @@ void ToolServer::installHandlers() {
             const bool taken = holder && holder->userId != request.dwUserID;
             if (name.empty()) {
                 text = "请输入帐号!";
+            } else if (name.size() < kFormalNameMin || name.size() > kFormalNameMax) {
+                text = "帐号长度限制4~16个字符!";
             } else if (request.dwOperate == TOOL_FORMAL_CHECK_NAME) {
                 // A name check answers with a value other than 0.
                 r.nResult = taken ? 1 : 0;
@@ -936,73 +944,6 @@ void ToolServer::installHandlers() {
         reply(s, c, TOOL_SHARE_SUCCESS_RESULT, bytesOf(r));
     });
 
-    server.on(TOOL_MAIN_SERVICE, TOOL_WHEEL_DATA, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestUserID request{};
-        auto state = zeroed<CMD_GT_RequestWheelTime>();
-        if (readRequest(p, request)) {
-            if (auto a = store.findById(request.dwUserID)) {
-                auto row = zeroed<CMD_GP_RequestPCLotteryRecord>();
-                row.dwFirst = 1;
-                putText(row.szNickName, sizeof(row.szNickName), a->nickName.empty() ? "玩家" : "幸运玩家");
-                putText(row.szPrize, sizeof(row.szPrize), "100金币");
-                reply(s, c, TOOL_WHEEL_RECORD, bytesOf(row));
-                state.cbValid = 1;
-                state.nTimeValue = a->wheelTime;
-                state.nFreeDraws = a->freeDraws;
-            }
-        }
-        reply(s, c, TOOL_WHEEL_TIME, bytesOf(state));
-    });
-
-    server.on(TOOL_MAIN_SERVICE, TOOL_WHEEL_START, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestStartLottery request{};
-        const bool valid = readRequest(p, request);
-        const int draws = valid && request.cbTenDraws != 0 ? 10 : 1;
-        const char* text = kTextNoUser;
-        const bool done = valid && store.update(request.dwUserID, [&](Account& a) {
-            int paid = draws;
-            if (draws == 1 && a.freeDraws > 0) {
-                a.freeDraws -= 1;
-                paid = 0;
-            }
-            if (a.score < paid * kWheelDrawCost) {
-                text = "您的金币不足!";
-                return false;
-            }
-            if (!scoremath::AddOrRefuse(&a.score,
-                                        int64_t(draws) * kWheelPrizeScore - int64_t(paid) * kWheelDrawCost,
-                                        "wheel score")) {
-                text = kTextOutOfRange;
-                return false;
-            }
-            a.wheelTime += draws;
-            return true;
-        });
-        if (draws == 1) {
-            auto r = zeroed<CMD_GP_RequestDaZhuanPanInfo>();
-            r.nResult = done ? 0 : 1;
-            if (done) {
-                r.nPrizeType = kWheelPrizeType;
-                r.lAmount1 = kWheelPrizeScore;
-            } else {
-                putText(r.szText, sizeof(r.szText), text);
-            }
-            reply(s, c, TOOL_WHEEL_SINGLE_RESULT, bytesOf(r));
-        } else {
-            auto r = zeroed<CMD_GP_RequestLotteryBatchInfo>();
-            r.nResult = done ? 0 : 1;
-            if (done) {
-                for (int i = 0; i < 10; ++i) {
-                    r.nPrizeType[i] = kWheelPrizeType;
-                    putText(r.szPrizeName[i], sizeof(r.szPrizeName[i]), "100金币");
-                }
-            } else {
-                putText(r.szText, sizeof(r.szText), text);
-            }
-            reply(s, c, TOOL_WHEEL_BATCH_RESULT, bytesOf(r));
-        }
-    });
-
     server.on(TOOL_MAIN_SERVICE, TOOL_GET_PAY_GIFT, [&store](Server& s, ConnectionId c, const Packet& p) {
         CMD_GT_RequestPayGift request{};
         auto r = zeroed<CMD_GT_RequestBankOperateResult>();
@@ -1035,6 +976,116 @@ void ToolServer::installHandlers() {
     m_server.onUnhandled([](Server&, ConnectionId, const Packet& p) {
         ENG_LOGW(kTag, "request %u/%u is not served", p.main, p.sub);
     });
+}
+
+// ---- The sign-in wheel ----------------------------------------------------------
+
+void ToolServer::installWheelHandlers() {
+    OncePerLink once{m_server};
+    // The free draw comes back once a day.
+    const auto renewFreeDraw = [](Account& a, int32_t day) {
+        if (a.wheelDay != day) {
+            a.wheelDay = day;
+            a.freeDraws = 1;
+        }
+    };
+
+    once.on(TOOL_MAIN_SERVICE, TOOL_WHEEL_DATA,
+            [this, renewFreeDraw](Server& s, ConnectionId c, const Packet& p) {
+                CMD_GT_RequestUserID request{};
+                auto state = zeroed<CMD_GT_RequestWheelTime>();
+                std::optional<Account> account;
+                if (readRequest(p, request)) {
+                    const int32_t day = today();
+                    m_store.update(request.dwUserID, [&](Account& a) {
+                        renewFreeDraw(a, day);
+                        return true;
+                    });
+                    account = m_store.findById(request.dwUserID);
+                }
+                if (account) {
+                    bool first = true;
+                    for (const WheelDraws::Winner& w : m_wheel.Winners()) {
+                        auto row = zeroed<CMD_GP_RequestPCLotteryRecord>();
+                        row.dwFirst = first ? 1 : 0;
+                        putField(row.szNickName, sizeof(row.szNickName), w.nickNameGb);
+                        putField(row.szPrize, sizeof(row.szPrize), w.prizeGb);
+                        reply(s, c, TOOL_WHEEL_RECORD, bytesOf(row));
+                        first = false;
+                    }
+                    state.cbValid = 1;
+                    state.nTimeValue = account->wheelTime;
+                    state.nFreeDraws = account->freeDraws;
+                }
+                reply(s, c, TOOL_WHEEL_TIME, bytesOf(state));
+            });
+
+    once.on(TOOL_MAIN_SERVICE, TOOL_WHEEL_START,
+            [this, renewFreeDraw](Server& s, ConnectionId c, const Packet& p) {
+                CMD_GT_RequestStartLottery request{};
+                const bool valid = readRequest(p, request);
+                const int draws = valid && request.cbTenDraws != 0 ? WheelDraws::kBatchDraws : 1;
+                const char* text = kTextNoUser;
+                std::vector<WheelPrize> won;
+                std::string nickName;
+                const int32_t day = today();
+                const bool done = valid && m_store.update(request.dwUserID, [&](Account& a) {
+                    renewFreeDraw(a, day);
+                    int paid = draws;
+                    if (draws == 1 && a.freeDraws > 0) {
+                        paid = 0;
+                    }
+                    if (a.score < static_cast<int64_t>(paid) * WheelDraws::kDrawCost) {
+                        text = "您的金币不足!";
+                        return false;
+                    }
+                    if (paid == 0) {
+                        a.freeDraws -= 1;
+                    }
+                    a.score -= paid * WheelDraws::kDrawCost;
+                    for (int i = 0; i < draws; ++i) {
+                        const WheelPrize& prize =
+                            WheelDraws::Draw(m_wheelSeed, a.userId, static_cast<uint32_t>(a.wheelTime) + i);
+                        // A prize that would take a balance past its range refuses the
+                        // whole draw: the store keeps nothing of it.
+                        if (!scoremath::AddOrRefuse(prize.type == 8 ? &a.tickets : &a.score, prize.amount,
+                                                    "wheel prize")) {
+                            text = kTextOutOfRange;
+                            return false;
+                        }
+                        won.push_back(prize);
+                    }
+                    a.wheelTime += draws;
+                    nickName = a.nickName;
+                    return true;
+                });
+                for (const WheelPrize& prize : done ? won : std::vector<WheelPrize>{}) {
+                    m_wheel.AddWinner(nickName.empty() ? u2a("玩家") : nickName, u2a(prize.name));
+                }
+                if (draws == 1) {
+                    auto r = zeroed<CMD_GP_RequestDaZhuanPanInfo>();
+                    r.nResult = done ? 0 : 1;
+                    if (done) {
+                        r.nPrizeType = won.front().type;
+                        r.lAmount1 = won.front().amount;
+                    } else {
+                        putText(r.szText, sizeof(r.szText), text);
+                    }
+                    reply(s, c, TOOL_WHEEL_SINGLE_RESULT, bytesOf(r));
+                    return;
+                }
+                auto r = zeroed<CMD_GP_RequestLotteryBatchInfo>();
+                r.nResult = done ? 0 : 1;
+                if (done) {
+                    for (int i = 0; i < WheelDraws::kBatchDraws; ++i) {
+                        r.nPrizeType[i] = won[static_cast<size_t>(i)].type;
+                        putText(r.szPrizeName[i], sizeof(r.szPrizeName[i]), won[static_cast<size_t>(i)].name);
+                    }
+                } else {
+                    putText(r.szText, sizeof(r.szText), text);
+                }
+                reply(s, c, TOOL_WHEEL_BATCH_RESULT, bytesOf(r));
+            });
 }
 
 }  // namespace loopback

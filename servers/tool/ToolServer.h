@@ -18,6 +18,7 @@
 
 #include "servers/base/LoopbackServer.h"
 #include "servers/common/AccountStore.h"
+#include "servers/tool/WheelDraws.h"
 
 namespace loopback {
 
@@ -31,14 +32,17 @@ public:
     void stop() { m_server.stop(); }
     uint16_t port() const { return m_server.port(); }
     Server& server() { return m_server; }
-    // The clock of the monthly sign-in (seconds since 1970, UTC); tests set
+    // The clock of the monthly sign-in and the wheel's daily free draw
+    // (seconds since 1970, UTC); tests set
     // their own.
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
 
     // The amount one borrow puts into the bank.
     static constexpr int32_t kLoanAmount = 5000;
     // Score that one wheel draw costs when no free draw is left.
-    static constexpr int32_t kWheelDrawCost = 1000;
+    static constexpr int32_t kWheelDrawCost = WheelDraws::kDrawCost;
+    // The wheel's draws are seeded by this unless a test sets another seed.
+    static constexpr uint32_t kDefaultWheelSeed = 20140815;
     // Score the daily gift gives.
     static constexpr int32_t kDailyGiftScore = 10000;
 
@@ -60,8 +64,16 @@ public:
     // The user's mail (every user starts with the same three messages).
     std::vector<Mail> mailOf(uint32_t userId);
 
+    // The seed of the wheel's draws (its once-a-day free draw goes by the
+    // clock above).
+    void setWheelSeed(uint32_t seed) { m_wheelSeed = seed; }
+    uint32_t wheelSeed() const { return m_wheelSeed; }
+    WheelDraws& wheel() { return m_wheel; }
+
 private:
     void installHandlers();
+    void installWheelHandlers();
+    int32_t today() const;
     // Marks a message read (state 0) or deletes it (1); false for an unknown
     // message or state.
     bool setMailState(uint32_t userId, uint32_t msgId, uint32_t state);
@@ -74,6 +86,8 @@ private:
     std::vector<std::pair<uint32_t, std::string>> m_feedback;  // a store in memory
     std::function<int64_t()> m_clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
     std::atomic<uint32_t> m_spins{0};  // turntable spins served
+    WheelDraws m_wheel;
+    uint32_t m_wheelSeed = kDefaultWheelSeed;
 };
 
 }  // namespace loopback

@@ -180,6 +180,7 @@ TEST_F(ToolChannel, FormalAccountWithANameCheckFirst) {
     formal.dwOperate = TOOL_FORMAL_MAKE;
     std::strcpy(formal.szPassword, "fedcba9876543210fedcba9876543210");
     std::strcpy(g_GlobalUnits.m_szNewPassword, formal.szPassword);
+    g_GlobalUnits.m_bFormalPending = 1;
     Send(TOOL_ACCOUNT_FORMAL, formal);
     ASSERT_TRUE(RunUntil([&] { return Done(); }));
     EXPECT_EQ(g_GlobalUnits.m_bGuestAccount, 0);
@@ -205,9 +206,13 @@ TEST_F(ToolChannel, FishLevelAndTheWheel) {
     draw.dwUserID = account.userId;
     Send(TOOL_WHEEL_START, draw);
     ASSERT_TRUE(RunUntil([&] { return Done(); }));
-    EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_WHEEL)->calls,
-              (std::vector<std::string>{"AddLotteryArrayInfo", "onUpdateLotteryTime free",
-                                        "onStartRollLottery 2"}));
+    // A row per winner the server lists, the state, then the seeded prize of
+    // the user's first draw.
+    std::vector<std::string> expected(server.wheel().Winners().size() - 1, "AddLotteryArrayInfo");
+    expected.push_back("onUpdateLotteryTime free");
+    expected.push_back("onStartRollLottery " +
+                       std::to_string(loopback::WheelDraws::Draw(server.wheelSeed(), account.userId, 0).type));
+    EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_WHEEL)->calls, expected);
 }
 
 TEST_F(ToolChannel, DailyGiftIsTakenOnceThenRefusedWithoutAConnection) {

@@ -124,6 +124,7 @@ protected:
         g_GlobalUnits.m_nMobilePayItemCount = 7;
         std::strcpy(g_GlobalUnits.m_szPassword, "00000000000000000000000000000000");
         std::strcpy(g_GlobalUnits.m_szNewPassword, "11111111111111111111111111111111");
+        g_GlobalUnits.m_bFormalPending = 0;
         g_GlobalUnits.OnReleaseGoodsList();
         g_GlobalUnits.OnReleasePayType();
         g_GlobalUnits.OnReleaseMobileShareList();
@@ -416,6 +417,7 @@ TEST_F(ToolReplyTest, FormalAccountTakesTheNewDigestAndClosesTheAccountDialog) {
     auto r = Zeroed<CMD_GT_RequestTextResult>();
     PutGb(r.szText, sizeof(r.szText), "转正成功");
     host.dialogs[TOOL_DIALOG_ACCOUNT];
+    g_GlobalUnits.m_bFormalPending = 1;
     ASSERT_TRUE(Handle(TOOL_ACCOUNT_FORMAL_RESULT, Bytes(r)));
     EXPECT_EQ(g_GlobalUnits.m_bGuestAccount, 0);
     EXPECT_STREQ(g_GlobalUnits.m_szPassword, g_GlobalUnits.m_szNewPassword);
@@ -430,6 +432,29 @@ TEST_F(ToolReplyTest, ANameCheckAnswerKeepsTheGuestAccount) {
     ASSERT_TRUE(Handle(TOOL_ACCOUNT_FORMAL_RESULT, Bytes(r)));
     EXPECT_EQ(g_GlobalUnits.m_bGuestAccount, 1);
     EXPECT_STREQ(g_GlobalUnits.m_szPassword, "00000000000000000000000000000000");
+}
+
+// A success word (result 0, value 0) that does not answer a make-formal
+// request with its digest: the account and its password stay as they were.
+TEST_F(ToolReplyTest, ASuccessWordWithoutAMakeFormalRequestChangesNothing) {
+    struct Case {
+        const char* name;
+        uint8_t pending;
+        const char* newDigest;
+    };
+    const Case cases[] = {{"after a name check", 0, "11111111111111111111111111111111"},
+                          {"pending without a digest", 1, ""}};
+    for (const Case& c : cases) {
+        g_GlobalUnits.m_bGuestAccount = 1;
+        g_GlobalUnits.m_bFormalPending = c.pending;
+        std::strcpy(g_GlobalUnits.m_szNewPassword, c.newDigest);
+        host.dialogs[TOOL_DIALOG_ACCOUNT];
+        ASSERT_TRUE(Handle(TOOL_ACCOUNT_FORMAL_RESULT, Bytes(Zeroed<CMD_GT_RequestTextResult>()))) << c.name;
+        EXPECT_EQ(g_GlobalUnits.m_bGuestAccount, 1) << c.name;
+        EXPECT_STREQ(g_GlobalUnits.m_szPassword, "00000000000000000000000000000000") << c.name;
+        EXPECT_TRUE(host.callsOf(TOOL_DIALOG_ACCOUNT).empty()) << c.name;
+        EXPECT_EQ(g_GlobalUnits.m_bFormalPending, 0) << c.name;
+    }
 }
 
 TEST_F(ToolReplyTest, ModifyUserInfoAppliesEachKind) {

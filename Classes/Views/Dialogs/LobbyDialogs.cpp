@@ -2,15 +2,18 @@
 
 #include "Views/Dialogs/AccountDialogs.h"
 #include "Views/Dialogs/AdvertLayer.h"
+#include "Views/Dialogs/Bangzhu.h"
 #include "Views/Dialogs/BankLayer.h"
 #include "Views/Dialogs/ChoiceRecharge.h"
 #include "Views/Dialogs/CloudInfo.h"
 #include "Views/Dialogs/ExchangeLayer.h"
 #include "Views/Dialogs/HelpPages.h"
 #include "Views/Dialogs/PayGiftLayer.h"
+#include "Views/Dialogs/QianDaoLayer.h"
 #include "Views/Dialogs/QrCodeDialog.h"
 #include "Views/Dialogs/RechargeDialogs.h"
 #include "Views/Dialogs/RewardDialogs.h"
+#include "Views/Dialogs/SelfinfoLayer.h"
 #include "Views/Dialogs/ServiceDialogs.h"
 #include "Views/Dialogs/SettingLayer.h"
 #include "Views/Dialogs/ShareDialogs.h"
@@ -46,4 +49,7 @@ void RegisterLobbyDialogs() {
     LotteryLayer::Register();
     CTotalReward::Register();
     ErWeiMa::Register();
+    CQianDaoLayer::Register();
+    CSelfinfoLayer::Register();
+    CBangzhu::Register();
 }

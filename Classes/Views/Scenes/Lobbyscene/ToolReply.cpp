@@ -293,6 +293,14 @@ void OnExchangeGoods(CToolChannelHost& host, const void* data, size_t size) {
 void OnAccountFormal(CToolChannelHost& host, const void* data, size_t size) {
     const auto r = ReadRecord<CMD_GT_RequestTextResult>(data, size);
     ToastText(host, r.szText, sizeof(r.szText));
+    // Only the answer to a make-formal request, with the digest it sent,
+    // makes the account formal: a name check's answer never does.
+    const bool pending = g_GlobalUnits.m_bFormalPending != 0 && g_GlobalUnits.m_szNewPassword[0] != '\0';
+    g_GlobalUnits.m_bFormalPending = 0;
+    if (r.nResult == 0 && r.dwValue == 0 && !pending) {
+        ENG_LOGW(kTag, "a formal-account answer without a make-formal request is not applied");
+        return;
+    }
     if (r.nResult == 0 && r.dwValue == 0) {
         g_GlobalUnits.m_bGuestAccount = 0;
         if (g_GlobalUnits.m_dwUserID > 0) {
