@@ -9,22 +9,82 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Common/GlobalUnits.h"
+#include "Views/Dialogs/AccountRules.h"
 #include "Views/Dialogs/GameBank.h"
+#include "Views/Dialogs/SignInWheelRules.h"
 #include "Views/Scenes/Lobbyscene/ToolReply.h"
 #include "engine/base/Log.h"
 #include "engine/services/Settings.h"
+#include "engine/text/Utf8.h"
 
 namespace {
 
+// The waiting dialogs: every record they are handed goes through the rules
+// the real dialogs read it with (the wheel's winners text, prize and tiles,
+// the account centre's figures), which must hold their bounds.
 class Dialog : public CToolReplyListener {
 public:
-    void AddLotteryArrayInfo(const CMD_GP_RequestPCLotteryRecord* row) override { Touch(row, sizeof(*row)); }
-    void onStartRollLottery(const CMD_GP_RequestDaZhuanPanInfo* r) override { Touch(r, sizeof(*r)); }
-    void onShowBatchResult(const CMD_GP_RequestLotteryBatchInfo* r) override { Touch(r, sizeof(*r)); }
+    void AddLotteryArrayInfo(const CMD_GP_RequestPCLotteryRecord* row) override {
+        Touch(row, sizeof(*row));
+        if (row->dwFirst != 0 || m_winners.size() > 32) {
+            m_winners.clear();
+        }
+        m_winners.push_back(wheelrules::WinnerOf(*row));
+    }
+    void onUpdateLotteryTime(int, bool) override {
+        const wheelrules::WinnersText text = wheelrules::BuildWinnersText(m_winners);
+        size_t start = 0;
+        for (size_t end = text.text.find('\n'); end != std::string::npos; end = text.text.find('\n', start)) {
+            if (end - start + 1 > wheelrules::kLineLimit) {
+                abort();
+            }
+            start = end + 1;
+        }
+        if (start != text.text.size() || text.overflow < 0 || !ValidUtf8(text.text)) {
+            abort();
+        }
+        wheelrules::Marquee marquee;
+        marquee.Reset(text.overflow);
+        for (int i = 0; i < 8; ++i) {
+            marquee.Tick(m_winners.size());
+        }
+    }
+    void onStartRollLottery(const CMD_GP_RequestDaZhuanPanInfo* r) override {
+        Touch(r, sizeof(*r));
+        const float angle = wheelrules::StopAngleOf(r->nPrizeType);
+        const long amount = wheelrules::PrizeAmount(r->lAmount1, r->lAmount2);
+        if (angle < wheelrules::kFullTurnsDegrees || angle >= wheelrules::kFullTurnsDegrees + 360.f ||
+            (wheelrules::ShowsAmount(r->nPrizeType, amount) && amount < 1)) {
+            abort();
+        }
+    }
+    void onShowBatchResult(const CMD_GP_RequestLotteryBatchInfo* r) override {
+        Touch(r, sizeof(*r));
+        for (int i = 0; i < 10; ++i) {
+            const std::string name = ToolWireText(r->szPrizeName[i], sizeof(r->szPrizeName[i]));
+            if (wheelrules::LookOf(r->nPrizeType[i]).tilePicture == nullptr || !ValidUtf8(name)) {
+                abort();
+            }
+        }
+    }
+    void onUpdateUserInfo() override {
+        const float progress =
+            accountrules::LevelProgress(g_GlobalUnits.m_llCurExperience, g_GlobalUnits.m_llNextExperience);
+        if (!(progress >= 0.f && progress <= 100.f) ||
+            accountrules::FacePicture(g_GlobalUnits.m_wFaceID).empty()) {
+            abort();
+        }
+        (void)accountrules::GenderText(g_GlobalUnits.m_cbGender);
+    }
 
 private:
+    static bool ValidUtf8(const std::string& text) {
+        return eng::text::decodeUtf8(text).find(U'\uFFFD') == std::u32string::npos;
+    }
     void Touch(const void* record, size_t size) {
         if (record == nullptr) {
             abort();
@@ -35,6 +95,7 @@ private:
         }
     }
     uint8_t m_sum = 0;
+    std::vector<wheelrules::Winner> m_winners;
 };
 
 class Host : public CToolChannelHost {

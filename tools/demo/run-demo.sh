@@ -5,7 +5,9 @@
 # refresh and the daily gift over the tool channel, the return box back to
 # logon, a second logon with the adverts from the web services, the first
 # room with its loading bar and the tables with seated bots, sitting down,
-# standing up and back to the lobby; one screenshot per step in
+# standing up and back to the lobby, the sign-in wheel, the account centre, a
+# guest made formal and logged on with its new account, the help hub and its
+# panels; one screenshot per step in
 # build/<x>/demo-shots/), then stops the servers.
 #
 #   tools/demo/run-demo.sh [BUILD_DIR] [--window]
