@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "Views/Dialogs/DialogFrame.h"
+#include "Views/Dialogs/ServiceDialogs.h"
 
-class CBangzhu : public CDialogFrame {
+class CBangzhu : public CDialogFrame, public CFeedbackHub {
 public:
     static CBangzhu* create();
     static void Register();
@@ -24,7 +25,7 @@ public:
     void onClickHelpMenu7() {}
 
     // Senders; each needs a logged-on user and the lobby.
-    void onSendFeedBack(const char* text);
+    void onSendFeedBack(const char* text) override;
     void onSendRequestShareInfo();
     void onSendShareKey(int code);
     void onSendShareGetScore(int) {}
