@@ -62,30 +62,6 @@ std::string u2a(const char* utf8) {
     return convertText("utf-8", "gb2312", utf8);
 }
 
-std::string CutUtf8(const std::string& utf8, size_t maxBytes) {
-    if (utf8.size() <= maxBytes) {
-        return utf8;
-    }
-    size_t end = maxBytes;
-    // Back over the continuation bytes of a character the cut would split.
-    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return utf8.substr(0, end);
-}
-
-std::string CutGb2312(const std::string& gb2312, size_t maxBytes) {
-    size_t end = 0;
-    while (end < gb2312.size()) {
-        const size_t width = static_cast<unsigned char>(gb2312[end]) >= 0x81 ? 2 : 1;
-        if (end + width > maxBytes || end + width > gb2312.size()) {
-            break;
-        }
-        end += width;
-    }
-    return gb2312.substr(0, end);
-}
-
 void WStrToUTF8(std::string& out, const std::wstring& in) {
     out.clear();
     out.reserve(in.size());

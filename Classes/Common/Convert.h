@@ -3,7 +3,6 @@
 // of them fails loudly: a text that does not convert comes back empty.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // Converts inLength bytes of `in` from the character set `from` to `to` into
@@ -16,12 +15,6 @@ int code_convert(const char* from, const char* to, const char* in, unsigned inLe
 std::string a2u(const char* gb2312);
 // UTF-8 text (up to its NUL) to GB2312; empty when a character is outside GB2312.
 std::string u2a(const char* utf8);
-
-// The longest start of a UTF-8 text of at most maxBytes bytes that does not
-// end inside a character.
-std::string CutUtf8(const std::string& utf8, size_t maxBytes);
-// The same for a GB2312 text (two-byte characters lead with 0x81..0xFE).
-std::string CutGb2312(const std::string& gb2312, size_t maxBytes);
 
 // Each code point as UTF-8 (one to four bytes); a value above 0x10FFFF
 // becomes "?".

@@ -116,33 +116,4 @@ TEST(AccountRules, TheModifyRequestCutsTheNicknameOnACharacter) {
     EXPECT_EQ(std::string(request.szNewPassword), std::string(32, 'f'));
 }
 
-struct CutCase {
-    const char* name;
-    std::string text;
-    size_t limit;
-    std::string expected;
-};
-
-TEST(TextCuts, CutsNeverSplitACharacter) {
-    const std::string fish = "鱼";  // three UTF-8 bytes
-    const CutCase utf8[] = {
-        {"fits", "ab", 5, "ab"},
-        {"inside a character", "a" + fish, 2, "a"},
-        {"after a character", "a" + fish, 4, "a" + fish},
-        {"nothing fits", fish, 2, ""},
-    };
-    for (const CutCase& c : utf8) {
-        EXPECT_EQ(CutUtf8(c.text, c.limit), c.expected) << c.name;
-    }
-    const std::string gbFish = u2a("鱼");
-    const CutCase gb[] = {
-        {"fits", "a" + gbFish, 3, "a" + gbFish},
-        {"inside a character", "a" + gbFish, 2, "a"},
-        {"a lone lead byte at the end", "a\xD3", 5, "a"},
-    };
-    for (const CutCase& c : gb) {
-        EXPECT_EQ(CutGb2312(c.text, c.limit), c.expected) << c.name;
-    }
-}
-
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Common/Convert.h"
 #include "Common/MD5.h"
 #include "Common/UtilexTools.h"
+#include "GameChat/ChatRules.h"
 #include "engine/text/Utf8.h"
 
 namespace accountrules {
@@ -145,7 +146,7 @@ bool BuildFormalRequest(uint32_t operation, uint32_t userId, const std::string& 
     std::memset(out, 0, sizeof(*out));
     out->dwOperate = operation;
     out->dwUserID = userId;
-    PutField(out->szAccounts, sizeof(out->szAccounts), CutGb2312(gb, sizeof(out->szAccounts) - 1));
+    PutField(out->szAccounts, sizeof(out->szAccounts), chatrules::CutGb(gb, sizeof(out->szAccounts) - 1));
     if (operation == TOOL_FORMAL_MAKE) {
         PutField(out->szPassword, sizeof(out->szPassword), digest);
     }
@@ -162,7 +163,7 @@ void BuildModifyRequest(const ModifyValues& values, CMD_GT_RequestModifyUserInfo
     out->dwFaceID = values.face;
     out->dwGender = values.gender;
     PutField(out->szNickName, sizeof(out->szNickName),
-             CutGb2312(values.nickNameGb, sizeof(out->szNickName) - 1));
+             chatrules::CutGb(values.nickNameGb, sizeof(out->szNickName) - 1));
     PutField(out->szOldPassword, sizeof(out->szOldPassword), values.oldDigest);
     PutField(out->szNewPassword, sizeof(out->szNewPassword), values.newDigest);
 }

@@ -5,6 +5,7 @@
 #include "Common/AutoScreenSize.h"
 #include "Common/Convert.h"
 #include "Common/GlobalUnits.h"
+#include "GameChat/ChatRules.h"
 #include "GlobalDef/CMD_ToolServer.h"
 #include "Views/Dialogs/DialogRegistry.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
@@ -106,7 +107,7 @@ void CBangzhu::onSendFeedBack(const char* text) {
     std::memset(&request, 0, sizeof(request));
     request.dwUserID = static_cast<uint32_t>(g_GlobalUnits.m_dwUserID);
     // Cut on a character boundary, so the server never gets half a character.
-    const std::string gb = CutGb2312(u2a(text), sizeof(request.szText) - 1);
+    const std::string gb = chatrules::CutGb(u2a(text), sizeof(request.szText) - 1);
     std::memcpy(request.szText, gb.data(), gb.size());
     SendToolRequest(TOOL_FEEDBACK, &request, sizeof(request));
 }

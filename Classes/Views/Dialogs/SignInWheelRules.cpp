@@ -4,6 +4,7 @@
 
 #include "Common/Convert.h"
 #include "Common/ScoreMath.h"
+#include "GameChat/ChatRules.h"
 #include "GlobalDef/CMD_ToolServer.h"
 
 namespace wheelrules {
@@ -70,7 +71,7 @@ WinnersText BuildWinnersText(const std::vector<Winner>& winners) {
     for (const Winner& winner : winners) {
         const std::string line =
             a2u(winner.nickName.c_str()) + "  " + kTextWon + "  " + a2u(winner.prize.c_str());
-        out.text += CutUtf8(line, kLineLimit - 1) + "\n";
+        out.text += chatrules::CutUtf8(line, kLineLimit - 1) + "\n";
         out.overflow += kLineHeight;
     }
     out.overflow -= kOverflowSlack;
