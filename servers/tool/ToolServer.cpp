@@ -1059,8 +1059,10 @@ void ToolServer::installWheelHandlers() {
                     nickName = a.nickName;
                     return true;
                 });
-                for (const WheelPrize& prize : done ? won : std::vector<WheelPrize>{}) {
-                    m_wheel.AddWinner(nickName.empty() ? u2a("玩家") : nickName, u2a(prize.name));
+                if (done) {
+                    for (const WheelPrize& prize : won) {
+                        m_wheel.AddWinner(nickName.empty() ? u2a("玩家") : nickName, u2a(prize.name));
+                    }
                 }
                 if (draws == 1) {
                     auto r = zeroed<CMD_GP_RequestDaZhuanPanInfo>();
