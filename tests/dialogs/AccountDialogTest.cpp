@@ -90,8 +90,10 @@ TEST_F(AccountDialog, RestrictedModeAndWeChatLogonsKeepItClosed) {
     centre->onClickZhuanzheng();
     EXPECT_EQ(Child<CZhuanZheng>(centre, dialogs::kTagFormalAccount), nullptr);
     EXPECT_TRUE(HasLabel(accountrules::kTextWeChatRefused));
-    // The sub-dialogs that are not built yet show the not-yet-open notice.
+    // A sub-dialog whose opener is not registered shows the not-yet-open
+    // notice.
     g_GlobalUnits.m_bWeChatLogon = 0;
+    dialogs::RegisterSubDialog(SubDialog::PhoneBinding, nullptr);
     centre->onClickBindphone();
     EXPECT_TRUE(HasLabel(dialogs::kTextNotOpenYet));
 }
