@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -202,8 +203,19 @@ bool CPathManager::InitialisePath(const std::string& folder, float width, float 
     for (auto& set : m_Paths) {
         set.clear();
     }
-    for (int i = 0; i < fishpath::kSetCount; ++i) {
-        ReadPath(folder + fishpath::kSetFolder[i], fishpath::kSetFileCount[i], m_Paths[i], width, height);
+    // The sets are independent: the smaller three are read on threads of
+    // their own while this thread reads the first, so the load costs about
+    // its largest set. Opening the files is most of that cost.
+    std::vector<std::thread> readers;
+    readers.reserve(fishpath::kSetCount - 1);
+    for (int i = 1; i < fishpath::kSetCount; ++i) {
+        readers.emplace_back([this, &folder, i, width, height] {
+            ReadPath(folder + fishpath::kSetFolder[i], fishpath::kSetFileCount[i], m_Paths[i], width, height);
+        });
+    }
+    ReadPath(folder + fishpath::kSetFolder[0], fishpath::kSetFileCount[0], m_Paths[0], width, height);
+    for (std::thread& reader : readers) {
+        reader.join();
     }
     m_bLoaded = true;
     return true;

@@ -77,7 +77,9 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
     size_t PathCount(FISH_PATH_TYPE type) const;
 
-    // Where file text comes from (tests hand in their own reader).
+    // Where file text comes from (tests hand in their own reader). The four
+    // sets are read at once on threads of their own, so the reader is called
+    // from several threads together.
     void SetFileReader(fishpath::FileReader reader) { m_reader = std::move(reader); }
 
     static const fishpath::MovePath& EmptyPath();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "Game/PathManager.h"
@@ -122,6 +123,7 @@ class PathSets : public ::testing::Test {
 protected:
     void SetUp() override {
         m_manager.SetFileReader([this](const std::string& name, std::string* out) {
+            std::lock_guard<std::mutex> lock(m_readsMutex);
             ++m_reads[name];
             auto it = m_files.find(name);
             if (it == m_files.end()) {
@@ -148,6 +150,7 @@ protected:
 
     CPathManager m_manager;
     std::map<std::string, std::string> m_files;
+    std::mutex m_readsMutex;
     std::map<std::string, int> m_reads;
 };
 
