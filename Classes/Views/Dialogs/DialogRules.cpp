@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Common/Convert.h"
 #include "Common/MD5.h"
@@ -358,15 +359,15 @@ UserServiceReply ParseUserServiceReply(std::string_view body) {
     }
     reply.parsed = true;
     const auto text = [&doc](const char* name) -> std::optional<std::string> {
-        const auto it = doc.FindMember(name);
-        if (it == doc.MemberEnd() || !it->value.IsString()) {
+        const auto it = std::as_const(doc).FindMember(name);
+        if (it == std::as_const(doc).MemberEnd() || !it->value.IsString()) {
             return std::nullopt;
         }
         return std::string(it->value.GetString(), it->value.GetStringLength());
     };
     const auto integer = [&doc](const char* name) -> std::optional<int> {
-        const auto it = doc.FindMember(name);
-        if (it == doc.MemberEnd() || !it->value.IsInt()) {
+        const auto it = std::as_const(doc).FindMember(name);
+        if (it == std::as_const(doc).MemberEnd() || !it->value.IsInt()) {
             return std::nullopt;
         }
         return it->value.GetInt();
@@ -640,8 +641,8 @@ std::optional<std::string> JsonTextMember(std::string_view body, const char* mem
     if (doc.HasParseError() || !doc.IsObject()) {
         return std::nullopt;
     }
-    const auto it = doc.FindMember(member);
-    if (it == doc.MemberEnd() || !it->value.IsString()) {
+    const auto it = std::as_const(doc).FindMember(member);
+    if (it == std::as_const(doc).MemberEnd() || !it->value.IsString()) {
         return std::nullopt;
     }
     return std::string(it->value.GetString(), it->value.GetStringLength());

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kTag = "selfinfo";
 constexpr float kPanelWidth = 680.f;
 constexpr float kPanelHeight = 460.f;
-constexpr float kTitleDrop = 47.f;
+constexpr float kCentreTitleDrop = 47.f;
 constexpr float kStartProgress = 50.f;
 
 std::string FixedText(const char* field, size_t capacity) {
@@ -76,7 +76,7 @@ bool CSelfinfoLayer::init() {
         return node;
     };
     if (eng::Sprite* title = eng::Sprite::create("image/selfinfo/wdxxtitle.png")) {
-        title->setPosition({kPanelWidth / 2, kPanelHeight - kTitleDrop});
+        title->setPosition({kPanelWidth / 2, kPanelHeight - kCentreTitleDrop});
         getPanel()->addChild(title);
     }
     if (auto* inner = eng::NineSlice::create("image/selfinfo/K.png", {0.f, 0.f, 84.f, 64.f},
