@@ -8,6 +8,7 @@
 #include "GameChat/ChatBox.h"
 #include "GameChat/ChatDefs.h"
 #include "GameChat/LobbyMsgDlg.h"
+#include "Views/Scenes/Gamescene/GameRoomScene.h"
 #include "Views/Scenes/Gamescene/RoomChartLayer.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Widgets/NoticeLayer.h"
@@ -216,12 +217,21 @@ void CGameChat::ShowToast(const std::string& text, bool overPanel) {
 
 namespace {
 
-bool OpenChat(CLobbyScene&, int) {
+// The chat panel of the host, from the lobby's or the room's chat button.
+bool OpenChatPanel() {
     if (CGameChat* host = CGameChat::shared()) {
         host->onClickbtChat(nullptr);
         return true;
     }
     return false;
+}
+
+bool OpenChat(CLobbyScene&, int) {
+    return OpenChatPanel();
+}
+
+bool OpenChatInRoom(CGameRoomScene&, int) {
+    return OpenChatPanel();
 }
 
 bool OpenHorn(CLobbyScene&, int) {
@@ -254,6 +264,7 @@ bool OpenHornLink(CLobbyScene&, int) {
 
 void RegisterChatServices() {
     CLobbyScene::RegisterService(LobbyService::Chat, &OpenChat);
+    CGameRoomScene::RegisterDialog(RoomDialog::Chat, &OpenChatInRoom);
     CLobbyScene::RegisterService(LobbyService::Horn, &OpenHorn);
     CLobbyScene::RegisterService(LobbyService::ChatHost, &OpenChatHost);
     CLobbyScene::RegisterService(LobbyService::HornLink, &OpenHornLink);

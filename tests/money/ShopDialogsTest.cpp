@@ -7,6 +7,7 @@
 #include "Views/Dialogs/ChoiceRecharge.h"
 #include "Views/Dialogs/PayGiftLayer.h"
 #include "Views/Dialogs/ShopLayer.h"
+#include "Views/Scenes/Gamescene/GameRoomScene.h"
 #include "Widgets/NoticeLayer.h"
 #include "Widgets/TVFocus.h"
 #include "engine/text/CharMapLabel.h"
@@ -203,6 +204,18 @@ TEST_F(ShopDialogs, ClosingInTheLobbyRefreshesWithoutOpeningTheBank) {
     engine().stepFrames(2);
     EXPECT_EQ(lobby->getChildByTag(TOOL_DIALOG_BANK), nullptr);
     EXPECT_EQ(g_GlobalUnits.m_bShopRefreshScore, 0);
+}
+
+TEST_F(ShopDialogs, TheRoomsPayButtonOpensTheSameShopOverTheRoom) {
+    http->reply("POST", kProducts, 200, ProductRows(1));
+    RoomDialogOpener opener = CGameRoomScene::DialogOpener(RoomDialog::Shop);
+    ASSERT_NE(opener, nullptr);
+    CGameRoomScene* room = CGameRoomScene::create();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(opener(*room, 10));
+    CShopLayer* shop = engine().findByType<CShopLayer>(room);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->getLocalZOrder(), 10);
 }
 
 TEST_F(ShopDialogs, TheRemoteReachesTheFirstTwoPagesOnly) {

@@ -8,6 +8,7 @@
 #include "Platform/WebView.h"
 #include "Views/Dialogs/DialogRegistry.h"
 #include "Views/Dialogs/PayOrder.h"
+#include "Views/Scenes/Gamescene/GameRoomScene.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
@@ -28,6 +29,16 @@ constexpr float kGlowTurnSeconds = 5.f;
 bool OpenShop(CLobbyScene& lobby, int zOrder) {
     return dialogs::AddLobbyDialog(lobby, CShopLayer::create(payrules::SHOP_PAY_TYPE), LobbyService::Shop,
                                    zOrder);
+}
+
+// The room's pay button: the same shop over the room.
+bool OpenShopInRoom(CGameRoomScene& room, int zOrder) {
+    CShopLayer* shop = CShopLayer::create(payrules::SHOP_PAY_TYPE);
+    if (shop == nullptr) {
+        return false;
+    }
+    room.addChild(shop, zOrder);
+    return true;
 }
 
 }  // namespace
@@ -162,6 +173,7 @@ bool CShopLayer::OpenOnLobby(CLobbyScene& lobby, int payTypeId) {
 
 void CShopLayer::Register() {
     CLobbyScene::RegisterService(LobbyService::Shop, &OpenShop);
+    CGameRoomScene::RegisterDialog(RoomDialog::Shop, &OpenShopInRoom);
 }
 
 bool CShopLayer::init(int payTypeId) {
