@@ -41,7 +41,13 @@ constexpr int kCannonDialogTag = 10;
 CGameManager* CGameManager::m_pGameClient = nullptr;
 
 CGameManager* CGameManager::gameManager(CGameFrameHost* room, bool rotated) {
+    return gameManager(room, rotated, nullptr);
+}
+
+CGameManager* CGameManager::gameManager(CGameFrameHost* room, bool rotated,
+                                        std::unique_ptr<CGameFrameHost> owned) {
     CGameManager* manager = new CGameManager();
+    manager->m_pOwnedHost = std::move(owned);
     if (!manager->init(room, rotated)) {
         manager->release();
         return nullptr;
@@ -122,6 +128,10 @@ void CGameManager::onEnterTransitionDidFinish() {
 void CGameManager::onExit() {
     m_PathWorker.Stop();
     m_bActive = false;
+    // The room hears of the game no more.
+    if (m_pRoomScene != nullptr) {
+        m_pRoomScene->SetGameFrame(nullptr);
+    }
     GameSoundManager::GetSoundManager()->releaseSoundsResources(kGameMusic);
     eng::Layer::onExit();
 }

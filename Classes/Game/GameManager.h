@@ -33,6 +33,9 @@ public:
     // Creates the manager over `room` (its frame host); `rotated` when the
     // player sits at chair 0 or 1.
     static CGameManager* gameManager(CGameFrameHost* room, bool rotated);
+    // The same with the room side the manager keeps for its whole life.
+    static CGameManager* gameManager(CGameFrameHost* room, bool rotated,
+                                     std::unique_ptr<CGameFrameHost> owned);
     static CGameManager* GetInstance() { return m_pGameClient; }
 
     using eng::Layer::init;
@@ -152,6 +155,7 @@ private:
     CCannonManager* m_pCannonManager = nullptr;
     CFishManager* m_pFishManager = nullptr;
     std::unique_ptr<CGamePlayHooks> m_pHooks;
+    std::unique_ptr<CGameFrameHost> m_pOwnedHost;
 
     CPathWorker m_PathWorker;
     uint32_t m_nNextTraceToken = 1;

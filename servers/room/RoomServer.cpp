@@ -479,6 +479,15 @@ void RoomServer::unseat(Player& player, uint8_t status, bool leaving) {
         return;
     }
     Table& t = *m_tables[table];
+    // The session hears of it while the player still sits, so that it can
+    // settle the player's score through its link.
+    if (t.session) {
+        if (leaving) {
+            t.session->onLeave(chair, player.info.userId);
+        } else {
+            t.session->onStand(chair, player.info.userId);
+        }
+    }
     t.users[chair] = 0;
     player.table = INVALID_TABLE;
     player.chair = INVALID_CHAIR;
@@ -487,11 +496,6 @@ void RoomServer::unseat(Player& player, uint8_t status, bool leaving) {
               MakeStatus(player.info.userId, INVALID_TABLE, INVALID_CHAIR, status));
     sendTableFlag(table);
     if (t.session) {
-        if (leaving) {
-            t.session->onLeave(chair, player.info.userId);
-        } else {
-            t.session->onStand(chair, player.info.userId);
-        }
         bool people = false;
         for (uint32_t id : t.users) {
             const Player* p = id != 0 ? playerById(id) : nullptr;

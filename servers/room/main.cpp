@@ -14,6 +14,7 @@
 #include "servers/base/Ports.h"
 #include "servers/common/AccountStore.h"
 #include "servers/common/ServerProgram.h"
+#include "servers/game/FishSession.h"
 #include "servers/room/RoomServer.h"
 
 namespace {
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "room server: cannot read the accounts in '%s'\n", dataFolder.c_str());
         return 1;
     }
+    options.sessions = gameserver::FishSessionFactory();
     roomserver::RoomServer server(store, options);
     if (!server.start(port)) {
         std::fprintf(stderr, "room server: cannot start on port %u\n", unsigned(port));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ChatActions.h"
+#include "GameActions.h"
 #include "Common/GlobalUnits.h"
 #include "MoneyActions.h"
 #include "Platform/AppEntry.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
         RegisterLobbyActions();
         RegisterChatActions();
         RegisterRoomActions();
+        RegisterGameActions();
         RegisterMoneyActions();
         std::ifstream in(client.script);
         if (!in) {

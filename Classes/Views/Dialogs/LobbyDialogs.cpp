@@ -18,11 +18,13 @@
 #include "Views/Dialogs/SettingLayer.h"
 #include "Views/Dialogs/ShareDialogs.h"
 #include "Views/Dialogs/ShopLayer.h"
+#include "Views/Scenes/Gamescene/GameClientBridge.h"
 #include "Views/Scenes/Gamescene/GameRoomScene.h"
 
 void RegisterLobbyDialogs() {
     // One line per dialog: its class's Register().
     RegisterRoomSceneService();
+    RegisterGameClient();
     CBankLayer::Register();
     CShopLayer::Register();
     CPayGiftLayer::Register();
