@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kTag = "GameScene";
 constexpr const char* kWaveSound = "Sounds/effect/wave.wav";
+constexpr uint8_t kWaterOpacity = 60;
 
 bool MusicOn() {
     return eng::Settings::shared().getBool(SOUND_MUSIC_KEY, true);
@@ -49,6 +50,8 @@ bool CGameScene::init() {
     if (water != nullptr) {
         water->setPosition(win.width / 2, win.height / 2);
         water->setScale(scale);
+        // The water lies over the fish as a light sheen.
+        water->setOpacity(kWaterOpacity);
         water->runAction(
             eng::RepeatForever::create(eng::Waves::create(10.f, eng::GridSize{6, 5}, 5, 5.f, true, true)));
         addChild(water, 3);
