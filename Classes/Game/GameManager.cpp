@@ -1,4 +1,5 @@
 #include "Game/GameManager.h"
+#include "Game/PlayLayers.h"
 
 #include <algorithm>
 #include <climits>
@@ -86,6 +87,7 @@ bool CGameManager::init(CGameFrameHost* room, bool rotated) {
     m_pGameScene->SetFishManager(m_pFishManager);
     m_pBulletManager->SetFishManager(m_pFishManager);
     m_pBulletManager->SetGameScene(m_pGameScene);
+    InstallPlayLayers(this, m_pGameScene);
 
     m_pGameClient = this;
     m_pGameScene->resetGameView();
