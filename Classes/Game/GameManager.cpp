@@ -1,4 +1,5 @@
 #include "Game/GameManager.h"
+#include "Game/OperateUILayer.h"
 #include "Game/PlayLayers.h"
 
 #include <algorithm>
@@ -88,6 +89,7 @@ bool CGameManager::init(CGameFrameHost* room, bool rotated) {
     m_pBulletManager->SetFishManager(m_pFishManager);
     m_pBulletManager->SetGameScene(m_pGameScene);
     InstallPlayLayers(this, m_pGameScene);
+    m_pOperateUILayer = InstallOperateUILayer(this);
 
     m_pGameClient = this;
     m_pGameScene->resetGameView();

@@ -26,6 +26,8 @@ class CGameScene;
 struct CMD_C_CatchFish;
 struct CMD_C_CatchSweepFish;
 
+class COperateUILayer;
+
 class CGameManager : public eng::Layer, public CGameFrame {
 public:
     static CGameManager* m_pGameClient;
@@ -87,6 +89,7 @@ public:
     CFishManager* GetFishManager() const { return m_pFishManager; }
     CBulletManager* GetBulletManager() const { return m_pBulletManager; }
     CCannonManager* GetCannonManager() const { return m_pCannonManager; }
+    COperateUILayer* GetOperateUILayer() const { return m_pOperateUILayer; }
     eng::Node* GetCannonLayer() const;
     // Where the game's notices go (the controls layer once it exists).
     eng::Node* NoticeParent();
@@ -104,6 +107,8 @@ public:
     int GetCurrentMultiple() const { return m_nCurrentMultiple; }
     void SetCurrentMultiple(int multiple) { m_nCurrentMultiple = multiple; }
     BulletKind GetCurrentBulletKind() const { return m_eCurrentBulletKind; }
+    // The configured seconds of a skill (1 frozen .. 4 top speed), 0 for others.
+    int SkillSeconds(int skill) const { return skill >= 1 && skill <= 4 ? m_nSkillValue[skill - 1] : 0; }
     void SetCurrentBulletKind(BulletKind kind) { m_eCurrentBulletKind = kind; }
     float BulletSpeed(BulletKind kind) const { return IsBulletKind(kind) ? m_fBulletSpeed[kind] : 0.f; }
     float NetRadius(BulletKind kind) const { return IsBulletKind(kind) ? m_fNetRadius[kind] : 0.f; }
@@ -153,6 +158,7 @@ private:
     CGameScene* m_pGameScene = nullptr;
     CBulletManager* m_pBulletManager = nullptr;
     CCannonManager* m_pCannonManager = nullptr;
+    COperateUILayer* m_pOperateUILayer = nullptr;
     CFishManager* m_pFishManager = nullptr;
     std::unique_ptr<CGamePlayHooks> m_pHooks;
     std::unique_ptr<CGameFrameHost> m_pOwnedHost;

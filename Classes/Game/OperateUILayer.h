@@ -1,0 +1,118 @@
+// COperateUILayer: the in-game controls above the playfield: recharge, auto
+// fire, blade mode, the four skills with their counts and cool-down dials,
+// "more" with rank, bank and back, the gift request and the quit box. The
+// dialogs it hosts are reached through one opener table; until a dialog has
+// registered, its button shows the not-yet-open notice.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "Game/PlayRules.h"
+#include "engine/core/Layer.h"
+
+class CGameBankChannel;
+class CGameManager;
+class SpriteButton;
+namespace eng {
+class Label;
+}
+
+// What the controls ask of the game and the room; the game manager's own
+// answers are the defaults, tests give their own.
+class COperateHost {
+public:
+    virtual ~COperateHost() = default;
+    virtual int ServerType() const = 0;
+    virtual bool Restricted() const = 0;
+    virtual int64_t NowSeconds() const = 0;
+    virtual void SendSkill(int skill) = 0;
+    virtual void SendSwitchCut() = 0;
+    virtual void SendGiftRequest() = 0;
+    virtual void ExitGame() = 0;
+};
+
+enum class GameDialog { Bank, Shop, Chat, RankList, SwitchRoom, CannonLevel, Count };
+// Opens the dialog over the controls; false when it could not be built.
+using GameDialogOpener = bool (*)(eng::Node& controls);
+
+class COperateUILayer : public eng::Layer {
+public:
+    static constexpr int kBankTag = 10;
+    static constexpr int kPayBoxTag = 11;
+    static constexpr int kRankTag = 99;
+    static constexpr int kQuitBoxTag = 90001;
+    static constexpr int kToastTag = 100;
+
+    static COperateUILayer* OperateUILayer(CGameManager* game, COperateHost* host);
+    static void RegisterOpener(GameDialog dialog, GameDialogOpener opener);
+
+    using eng::Layer::init;
+    bool init(CGameManager* game, COperateHost* host);
+    // The layer keeps the host it was given (the game's own).
+    void OwnHost(std::unique_ptr<COperateHost> host) {
+        m_pOwnedHost = std::move(host);
+        m_pHost = m_pOwnedHost.get();
+    }
+    ~COperateUILayer() override;
+
+    // Buttons.
+    void onClickMore();
+    void onClickRank();
+    void onClickBank();
+    void onClickCz();
+    void onClickQuite();
+    void menuRequestGift();
+    void onClickbtChat();
+    void onClickShoudong();
+    void onClickCutMode();
+    void onUpdateSwitchCutMode();
+    void onClickDingp();
+    void onClickLockfish();
+    void onClickKuangbao();
+    void onClickJisu();
+    // The skill message for the local chair.
+    void onSetUserFrozen();
+    void onSetUserLockFish();
+    void onSetUserRage();
+    void onSetUserTopSpeed();
+    void onSkillTimerOut(int /*skill*/) {}
+    void updateskillNum();
+    void callbackRemovePt(eng::Node* dial);
+
+    void ShowMessageBox(const char* text);
+    void ModalDialogbuttonCallback(int buttonTag);
+    bool bBankIsShow() const;
+    // The room's bank result: the open bank refreshes.
+    void onUpdateBankScore();
+    void OpenRankListbt(bool enabled) { m_bRankListEnabled = enabled; }
+
+    SpriteButton* Button(playrules::Control c) const { return m_pButtons[static_cast<size_t>(c)]; }
+    std::array<int32_t, 4> m_nSkillCount{};
+    int64_t m_llLastGiftSeconds = 0;
+    playrules::MoreState m_More;
+    bool m_bRankListEnabled = false;
+
+private:
+    void pressSkill(int skill);
+    void startSkill(int skill);
+    void showToast(const char* text);
+    bool open(GameDialog dialog);
+    playrules::SkillFlags flags() const;
+    void setFlags(const playrules::SkillFlags& f);
+    uint16_t localChair() const;
+    bool bladeMode() const;
+    void onQuitOk();
+    void onQuitClose();
+
+    CGameManager* m_pGame = nullptr;
+    COperateHost* m_pHost = nullptr;
+    std::unique_ptr<COperateHost> m_pOwnedHost;
+    std::unique_ptr<CGameBankChannel> m_pBankChannel;
+    std::array<SpriteButton*, static_cast<size_t>(playrules::Control::Count)> m_pButtons{};
+    std::array<eng::Label*, 4> m_pSkillLabels{};
+};
+
+// The controls over the game manager, with the game's own host.
+COperateUILayer* InstallOperateUILayer(CGameManager* game);
