@@ -1,6 +1,7 @@
 // Arbitrary bodies through the lobby's user-service reply readers (the login
-// adverts, the message count, the exchange records) and the pay service's
-// (products, orders, pay types).
+// adverts, the message count, the exchange records), the pay service's
+// (products, orders, pay types, the recharge history, the first-recharge
+// state) and the logon scene's (the channel profile, the version reply).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 
 #include "Views/Dialogs/ExchangeRules.h"
 #include "Views/Dialogs/PayRules.h"
+#include "Views/Dialogs/ServiceRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
+#include "Views/Scenes/Logonscene/LogonRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
@@ -59,5 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (exchangerules::MarqueeText(records).size() > 10 * 127) {
         abort();
     }
+    const logonrules::WeChatInfo info = logonrules::ParseWeChatInfo(body);
+    if (info.nickName.size() > 31 || info.faceURL.size() > 255) {
+        abort();  // the profile fits the request's fields
+    }
+    logonrules::VersionNeedsUpdate(body);
+    for (const CMD_GT_RequestPayRecord& record : servicerules::ParsePayRecords(body)) {
+        if (std::memchr(record.szCreateDate, '\0', sizeof(record.szCreateDate)) == nullptr ||
+            std::memchr(record.szOrderID, '\0', sizeof(record.szOrderID)) == nullptr) {
+            abort();  // the texts end inside their fields
+        }
+        servicerules::AmountText(record.fRechargeAmount);
+    }
+    servicerules::FirstRechargeOpen(body);
     return 0;
 }

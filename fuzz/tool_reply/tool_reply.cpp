@@ -15,6 +15,7 @@
 #include "Common/GlobalUnits.h"
 #include "Views/Dialogs/AccountRules.h"
 #include "Views/Dialogs/GameBank.h"
+#include "Views/Dialogs/ServiceRules.h"
 #include "Views/Dialogs/SignInWheelRules.h"
 #include "Views/Scenes/Lobbyscene/ToolReply.h"
 #include "engine/base/Log.h"
@@ -79,6 +80,22 @@ public:
             abort();
         }
         (void)accountrules::GenderText(g_GlobalUnits.m_cbGender);
+    }
+
+    // The message box reads every kept message at the end of the stream.
+    void onLoadFinish() override {
+        const CCloudMsgArray& messages = g_GlobalUnits.m_CloudMsgArray;
+        for (int i = 0; i < messages.GetCount(); ++i) {
+            const CMD_GP_RequestCouldMsgResult& m = messages.GetAt(i);
+            if (std::memchr(m.szTitle, '\0', sizeof(m.szTitle)) == nullptr ||
+                std::memchr(m.szContent, '\0', sizeof(m.szContent)) == nullptr) {
+                abort();  // the texts end inside their fields
+            }
+            const std::string text = ToolWireText(m.szTitle, sizeof(m.szTitle)) +
+                                     ToolWireText(m.szContent, sizeof(m.szContent)) +
+                                     servicerules::MessageDate(m);
+            Touch(text.data(), text.size());
+        }
     }
 
 private:

@@ -22,6 +22,7 @@
 #include "Common/GlobalUnits.h"
 #include "MoneyActions.h"
 #include "Platform/AppEntry.h"
+#include "Platform/ScriptHandlers.h"
 #include "Platform/ScriptPlayer.h"
 #include "Views/Scenes/Gamescene/GameRoomScene.h"
 #include "Views/Scenes/Gamescene/TableLayer.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
     std::vector<ScriptPlayer::Step> steps;
     if (!client.script.empty()) {
         RegisterLobbyActions();
+        RegisterScriptHandlers();
         RegisterChatActions();
         RegisterRoomActions();
         RegisterGameActions();
