@@ -10,6 +10,7 @@
 #include "Views/Dialogs/DialogRegistry.h"
 #include "Views/Dialogs/PayOrder.h"
 #include "Views/Dialogs/PayRules.h"
+#include "Views/Dialogs/ServiceDialogs.h"
 #include "Views/Dialogs/ServiceRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
@@ -176,9 +177,7 @@ void firstCz::Register() {
 }
 
 bool firstCz::init() {
-    DialogFrameStyle style;  // no panel: the picture is the dialog
-    style.defaultFocus = {1, 0};
-    if (!initFrame(style)) {
+    if (!initFrame(PictureDialogStyle())) {
         return false;
     }
     LoadSources();
@@ -187,12 +186,10 @@ bool firstCz::init() {
 
 void firstCz::LoadSources() {
     const eng::Size win = eng::Director::shared().getWinSize();
-    eng::Sprite* picture = eng::Sprite::create("image/firstcharge/JMd.png");
+    eng::Sprite* picture = AddCentredPicture(*this, "image/firstcharge/JMd.png");
     if (picture == nullptr) {
         return;
     }
-    picture->setPosition({win.width / 2, win.height / 2});
-    addChild(picture, 1);
     const eng::Size size = picture->getContentSize();
     setScale(static_cast<float>(CAutoScreenSize::init()->m_dUniformScale));
     AddButton(this, "image/firstcharge/TBgb.png",

@@ -29,6 +29,22 @@ bool OpenFeedback(eng::Node& parent) {
 
 }  // namespace
 
+DialogFrameStyle PictureDialogStyle() {
+    DialogFrameStyle style;
+    style.defaultFocus = {1, 0};
+    return style;
+}
+
+eng::Sprite* AddCentredPicture(eng::Node& dialog, const char* file) {
+    eng::Sprite* picture = eng::Sprite::create(file);
+    if (picture != nullptr) {
+        const eng::Size win = eng::Director::shared().getWinSize();
+        picture->setPosition({win.width / 2, win.height / 2});
+        dialog.addChild(picture, 1);
+    }
+    return picture;
+}
+
 // ---- Rating prompt --------------------------------------------------------------
 
 IOSGameHaoPinLayer* IOSGameHaoPinLayer::create() {
@@ -40,9 +56,7 @@ void IOSGameHaoPinLayer::Register() {
 }
 
 bool IOSGameHaoPinLayer::init() {
-    DialogFrameStyle style;  // no panel: the picture is the dialog
-    style.defaultFocus = {1, 0};
-    if (!initFrame(style)) {
+    if (!initFrame(PictureDialogStyle())) {
         return false;
     }
     LoadSources();
@@ -50,14 +64,11 @@ bool IOSGameHaoPinLayer::init() {
 }
 
 void IOSGameHaoPinLayer::LoadSources() {
-    const eng::Size win = eng::Director::shared().getWinSize();
-    eng::Sprite* picture = eng::Sprite::create("image/haopin/haoping.png");
+    eng::Sprite* picture = AddCentredPicture(*this, "image/haopin/haoping.png");
     if (picture == nullptr) {
         return;
     }
-    picture->setPosition({win.width / 2, win.height / 2});
     picture->setScale(static_cast<float>(CAutoScreenSize::init()->m_dUniformScale));
-    addChild(picture, 1);
     const eng::Size size = picture->getContentSize();
     if (eng::Sprite* corner = eng::Sprite::create("image/selfinfo/GBD.png")) {
         corner->setPosition({size.width - kCornerInsetX, size.height - kCornerOrnamentInsetY});

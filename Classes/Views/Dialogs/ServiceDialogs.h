@@ -14,6 +14,12 @@ namespace eng {
 class Label;
 }
 
+// A picture dialog (the rating prompt, the first-recharge offer): no panel,
+// the remote starting on its second button, and its picture at the window
+// centre (null when it is missing).
+DialogFrameStyle PictureDialogStyle();
+eng::Sprite* AddCentredPicture(eng::Node& dialog, const char* file);
+
 // What the feedback dialog's parent offers: the help hub sends the text.
 class CFeedbackHub {
 public:
