@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg-dev libfreetype-dev zlib1g-dev
   libcurl4-openssl-dev libpugixml-dev rapidjson-dev libcpp-httplib-dev
-  libsdl2-dev libsdl2-mixer-dev libqrencode-dev libzbar-dev
+  libsdl2-dev libsdl2-mixer-dev libqrencode-dev libzbar-dev zbar-tools
   fonts-wqy-microhei xvfb xauth
 )
 

@@ -78,4 +78,6 @@ void RegisterScriptHandlers() {
     On<CShopLayer>("CShopLayer", "onClickClose", [](CShopLayer& d) { d.onClickClose(); });
     On<CGameADLayer>("CGameADLayer", "onClickClose", [](CGameADLayer& d) { d.onClickClose(); });
     On<CGetPayGiftLayer>("CGetPayGiftLayer", "onClickClose", [](CGetPayGiftLayer& d) { d.onClickClose(); });
+    On<CLobbyScene>("CLobbyScene", "onClickbtShare", [](CLobbyScene& s) { s.onClickbtShare(); });
+    On<CLobbyScene>("CLobbyScene", "onClickErweima", [](CLobbyScene& s) { s.onClickErweima(); });
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Views/Dialogs/DialogRules.h"
 #include "Views/Dialogs/ExchangeRules.h"
 #include "Views/Dialogs/PayRules.h"
 #include "Views/Dialogs/ServiceRules.h"
@@ -75,5 +76,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         servicerules::AmountText(record.fRechargeAmount);
     }
     servicerules::FirstRechargeOpen(body);
+
+    // The phone binding's replies: what is kept fits its buffer, and a
+    // refused code keeps nothing.
+    const dialogrules::UserServiceReply user = dialogrules::ParseUserServiceReply(body);
+    const dialogrules::CodeReplyEffect code = dialogrules::OnCodeReply(user);
+    if (code.token.size() > dialogrules::SMS_TOKEN_BYTES ||
+        code.phone.size() > dialogrules::SMS_PHONE_BYTES) {
+        abort();
+    }
+    if (!code.accepted && (!code.token.empty() || !code.phone.empty())) {
+        abort();
+    }
+    if (!user.parsed && (user.resultCode || user.message || user.smsId || user.phoneNo || user.bindState)) {
+        abort();
+    }
+    // The QR token and ticket: a text member of an object, or nothing.
+    const auto token = dialogrules::JsonTextMember(body, "access_token");
+    const auto ticket = dialogrules::JsonTextMember(body, "ticket");
+    const std::string pictureBase = dialogrules::QrPictureUrl("", "");
+    if (ticket && dialogrules::QrPictureUrl("", *ticket).find_first_of("+/ &#=?", pictureBase.size()) !=
+                      std::string::npos) {
+        abort();  // every special byte of a ticket is encoded
+    }
+    const std::string ticketBase = dialogrules::QrTicketUrl("", "");
+    if (token && dialogrules::QrTicketUrl("", *token).find_first_of("+/ &#=?", ticketBase.size()) !=
+                     std::string::npos) {
+        abort();
+    }
+    // The invitation code and the nickname checks on arbitrary text.
+    if (auto invite = dialogrules::ParseInviteCode(body); invite && *invite == 0) {
+        abort();
+    }
+    const std::string cut = dialogrules::CutUtf8(body, dialogrules::NICKNAME_BOX_BYTES);
+    if (cut.size() > dialogrules::NICKNAME_BOX_BYTES || body.compare(0, cut.size(), cut) != 0) {
+        abort();
+    }
+    dialogrules::NicknameAcceptable(body);
     return 0;
 }

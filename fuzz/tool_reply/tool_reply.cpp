@@ -14,6 +14,7 @@
 
 #include "Common/GlobalUnits.h"
 #include "Views/Dialogs/AccountRules.h"
+#include "Views/Dialogs/DialogRules.h"
 #include "Views/Dialogs/GameBank.h"
 #include "Views/Dialogs/ServiceRules.h"
 #include "Views/Dialogs/SignInWheelRules.h"
@@ -81,6 +82,14 @@ public:
         }
         (void)accountrules::GenderText(g_GlobalUnits.m_cbGender);
     }
+    void onLotterySpinResult(const CMD_GT_LotterySpinResult* r) override {
+        Touch(r, sizeof(*r));
+        // The turntable's text and its landing sector.
+        if (ToolWireText(r->szText, sizeof(r->szText)).size() > 192 ||
+            dialogrules::TurntableRing(r->nRing) > 1) {
+            abort();
+        }
+    }
 
     // The message box reads every kept message at the end of the stream.
     void onLoadFinish() override {
@@ -135,6 +144,29 @@ public:
             abort();
         }
     }
+    void StoreLotteryData(const CMD_GT_LotteryDataResult& block) override {
+        for (int k = 0; k < 12; ++k) {
+            dialogrules::RingLabelText(k % 6, block.nRingValue[k]);
+        }
+    }
+    // The calendar's reading of a block: a refused month draws nothing, an
+    // accepted one puts every day on a cell of the grid.
+    void StoreMonthSign(const CMD_GT_MonthSignResult& block) override {
+        dialogrules::ComputeTiers(block, 0);
+        if (!dialogrules::MonthBlockValid(block)) {
+            return;
+        }
+        const int first = dialogrules::WeekdayOf(block.nYear, block.nMonth, 1);
+        if (first < 1 || first > 7) {
+            abort();
+        }
+        for (int d = 1; d <= dialogrules::DaysInMonth(block.nYear, block.nMonth); ++d) {
+            const int cell = dialogrules::CalendarCell(first, d);
+            if (cell < 0 || cell >= dialogrules::CALENDAR_CELLS) {
+                abort();
+            }
+        }
+    }
 
 private:
     Dialog m_dialog;
@@ -164,6 +196,12 @@ void HandleOne(Host& host, uint16_t sub, const uint8_t* data, size_t size) {
         HandleToolReply(host, TOOL_MAIN_SERVICE, sub, copy, size);
     }
     std::free(copy);
+    // The invite reward list's text of every kept friend.
+    for (int i = 0; i < g_GlobalUnits.m_MobileShareArray.GetCount(); ++i) {
+        if (dialogrules::InviteRewardText(*g_GlobalUnits.m_MobileShareArray[i]).size() > 511) {
+            abort();
+        }
+    }
 }
 
 // The state a logged-on lobby starts from.

@@ -2,11 +2,15 @@
 //
 //   hall_logon_server [--port N] [--data DIR] [--room-port N]
 //                     [--add-account NAME PASSWORD]
+//                     [--invited NAME INVITER EXPERIENCE]
 //
 // --port 0 takes an ephemeral port (printed). --add-account stores a formal
-// account (its password only as its digest) before serving. Runs until
+// account (its password only as its digest) before serving; --invited marks
+// the account NAME as having entered INVITER's invitation code and gives it
+// EXPERIENCE. Runs until
 // SIGINT or SIGTERM.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +24,9 @@
 namespace {
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--port N] [--data DIR] [--room-port N] [--add-account NAME PASSWORD]\n",
+    std::fprintf(stderr,
+                 "usage: %s [--port N] [--data DIR] [--room-port N] [--add-account NAME PASSWORD]\n"
+                 "          [--invited NAME INVITER EXPERIENCE]\n",
                  program);
     return 2;
 }
@@ -32,6 +38,12 @@ int main(int argc, char** argv) {
     logonserver::Options options;
     options.roomPort = loopback::kFirstRoomPort;
     std::vector<std::pair<std::string, std::string>> added;
+    struct Invited {
+        std::string name;
+        std::string inviter;
+        uint32_t experience;
+    };
+    std::vector<Invited> invited;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -48,6 +60,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--add-account" && i + 2 < argc) {
             added.emplace_back(argv[i + 1], argv[i + 2]);
             i += 2;
+        } else if (arg == "--invited" && i + 3 < argc) {
+            invited.push_back(
+                {argv[i + 1], argv[i + 2], static_cast<uint32_t>(std::strtoul(argv[i + 3], nullptr, 10))});
+            i += 3;
         } else {
             return Usage(argv[0]);
         }
@@ -67,6 +83,20 @@ int main(int argc, char** argv) {
             std::printf("logon server: account %s already there\n", name.c_str());
         } else {
             std::fprintf(stderr, "logon server: account %s could not be added\n", name.c_str());
+        }
+    }
+    // Accounts that entered another one's invitation code, at an experience.
+    for (const Invited& entry : invited) {
+        const auto friendAccount = server.accounts().find(u2a(entry.name.c_str()), false);
+        const auto inviter = server.accounts().find(u2a(entry.inviter.c_str()), false);
+        if (!friendAccount || !inviter ||
+            !server.accounts().update(friendAccount->userId, [&](loopback::Account& a) {
+                a.invitedBy = inviter->userId;
+                a.experience = entry.experience;
+                return true;
+            })) {
+            std::fprintf(stderr, "logon server: %s could not be marked as invited by %s\n",
+                         entry.name.c_str(), entry.inviter.c_str());
         }
     }
     std::printf("logon server: listening on 127.0.0.1:%u, %zu accounts\n", unsigned(server.port()),

@@ -20,6 +20,7 @@
 #include "ChatActions.h"
 #include "GameActions.h"
 #include "Common/GlobalUnits.h"
+#include "DialogActions.h"
 #include "MoneyActions.h"
 #include "Platform/AppEntry.h"
 #include "Platform/ScriptHandlers.h"
@@ -163,6 +164,8 @@ int main(int argc, char** argv) {
         RegisterRoomActions();
         RegisterGameActions();
         RegisterMoneyActions();
+        RegisterDialogActions();
+        RegisterScriptHandlers();
         std::ifstream in(client.script);
         if (!in) {
             std::fprintf(stderr, "cannot read the script %s\n", client.script.c_str());

@@ -82,7 +82,10 @@ start_server() {
   cat "$work/$name.log" >&2
   exit 1
 }
-start_server logon 9055
+# The account "demo" whose password the demo changes, and two friends who
+# entered its invitation code (levels 3 and 7).
+start_server logon 9055 --add-account demo demo123 --add-account xiaoming friend1 \
+  --add-account xiaohong friend2 --invited xiaoming demo 2500 --invited xiaohong demo 6500
 start_server tool 9052
 start_server web 9080
 # The lobby-message (horn) server; its bot sends a system horn every 4 s.
@@ -106,6 +109,11 @@ cat > "$work/client/channel_sdk.plist" <<'PLIST'
 </plist>
 PLIST
 
+# The phone binding reads its SMS code where the web server wrote it; the
+# invitation code entered is xiaoming's game id (user ids start at 1001 in
+# the fresh store, game ids 100000 above them).
+export HALL_DEMO_SMS_FILE="$work/server/sms-codes.txt"
+export HALL_DEMO_INVITE_CODE=101002
 client=("$build/tools/client/hall_client" --size 960x640
   --resources "$build/resources" --writable "$work/client"
   --script tools/demo/logon-demo.script --screenshot-dir "$shots")
@@ -124,6 +132,19 @@ cp "$work/client.log" "$build/demo-client.log"
 grep -E "logon finished|lobby entered|running headless|window" "$work/client.log" || true
 echo "demo: screenshots in $shots:"
 ls -1 "$shots"
+# The QR picture the client stored must read back as the player's game id.
+if [[ $status -eq 0 && -f "$work/client/erweima_101001.png" ]]; then
+  cp "$work/client/erweima_101001.png" "$shots/qr-code-picture.png"
+  decoded="$(zbarimg --raw -q "$work/client/erweima_101001.png" 2>/dev/null || true)"
+  echo "demo: the QR picture reads '$decoded'"
+  if [[ "$decoded" != "101001" ]]; then
+    echo "demo: the QR picture does not read back as the game id 101001" >&2
+    status=1
+  fi
+elif [[ $status -eq 0 ]]; then
+  echo "demo: no QR picture was stored" >&2
+  status=1
+fi
 if [[ $status -ne 0 ]]; then
   echo "demo: the client ended with $status; its log:"
   tail -40 "$work/client.log"

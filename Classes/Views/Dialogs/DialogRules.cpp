@@ -363,14 +363,14 @@ UserServiceReply ParseUserServiceReply(std::string_view body) {
         if (it == std::as_const(doc).MemberEnd() || !it->value.IsString()) {
             return std::nullopt;
         }
-        return std::string(it->value.GetString(), it->value.GetStringLength());
+        return std::string(doc[name].GetString(), doc[name].GetStringLength());
     };
     const auto integer = [&doc](const char* name) -> std::optional<int> {
         const auto it = std::as_const(doc).FindMember(name);
         if (it == std::as_const(doc).MemberEnd() || !it->value.IsInt()) {
             return std::nullopt;
         }
-        return it->value.GetInt();
+        return doc[name].GetInt();
     };
     reply.resultCode = integer("ResultCode");
     reply.message = text("ResultMsg");
@@ -645,7 +645,7 @@ std::optional<std::string> JsonTextMember(std::string_view body, const char* mem
     if (it == std::as_const(doc).MemberEnd() || !it->value.IsString()) {
         return std::nullopt;
     }
-    return std::string(it->value.GetString(), it->value.GetStringLength());
+    return std::string(doc[member].GetString(), doc[member].GetStringLength());
 }
 
 std::string QrCacheName(uint32_t gameId) {
