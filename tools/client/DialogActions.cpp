@@ -128,9 +128,12 @@ void RegisterDialogActions() {
         if (lobby == nullptr) {
             return false;
         }
-        lobby->removeChildByTag(dialogs::kTagAccountCentre);
-        // The daily gift that a first entry of the day offers.
-        lobby->removeChildByTag(dialogs::kTagDailyGift);
+        // The account centre (or its stand-in), the help hub and its
+        // screenshots, and the daily gift that a first entry offers.
+        for (int tag : {dialogs::kTagAccountCentre, dialogs::kTagHelp, dialogs::kTagHelpScreenshots,
+                        dialogs::kTagDailyGift}) {
+            lobby->removeChildByTag(tag);
+        }
         return true;
     });
     OpenSub("password-open", SubDialog::PasswordChange);
