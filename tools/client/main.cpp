@@ -165,7 +165,6 @@ int main(int argc, char** argv) {
         RegisterGameActions();
         RegisterMoneyActions();
         RegisterDialogActions();
-        RegisterScriptHandlers();
         std::ifstream in(client.script);
         if (!in) {
             std::fprintf(stderr, "cannot read the script %s\n", client.script.c_str());
