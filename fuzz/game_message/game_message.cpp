@@ -1,9 +1,11 @@
-// Arbitrary game and game-frame messages (mains 100, 101 and 102) through the
-// room-to-game bridge into the game manager's handlers, with a few game steps
-// after each. The first input byte picks the main command, the second the sub
-// (from the subs the game and the bridge know, or taken raw from the next two
-// bytes), the rest is the payload. Every message the game sends back is
-// checked against the channel's limits.
+// Arbitrary game and game-frame messages (mains 100, 101 and 102), with a few
+// game steps after each. The first input byte picks the main command (low
+// bits) and the road (high bit): straight into the game manager's handlers,
+// or in at the room's hand-over point and through the room-to-game bridge's
+// channels and its own frame handling. The second byte picks the sub (from
+// the subs the game and the bridge know, or taken raw from the next two
+// bytes), the rest is the payload. Every message the game sends back, on the
+// channel or to the room, is checked against its limits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 #include "Game/GameCmd.h"
 #include "Game/GameDefs.h"
 #include "Game/GameManager.h"
+#include "GlobalDef/CMD_RoomServer.h"
+#include "Views/Scenes/Gamescene/GameClientBridge.h"
+#include "Views/Scenes/Gamescene/RoomGameLink.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -57,6 +62,50 @@ public:
     uint8_t status = 0;
 };
 
+// The room's side of the hand-over point: the player at chair 2 and three
+// others at the table, one of them on a chair outside it.
+class RoomHost : public CRoomGameHost {
+public:
+    RoomHost() {
+        for (uint16_t c = 0; c < 4; ++c) {
+            std::memset(&users[c], 0, sizeof(tagUserData));
+            users[c].dwUserID = 20 + c;
+            users[c].wChairID = c == 3 ? 7 : c;
+            users[c].cbUserStatus = 2;
+        }
+    }
+    bool SendGameData(uint16_t main, uint16_t sub, const void* data, uint16_t size) override {
+        if ((size > 0 && data == nullptr) || size > ROOM_GAME_PAYLOAD_MAX) {
+            abort();
+        }
+        return true;
+    }
+    void AttachGame(CRoomGameSink* s) override {
+        sink = s;
+        s->OnRoomTableUser(users[2]);
+        for (uint16_t c : {0, 1, 3}) {
+            s->OnRoomTableUser(users[c]);
+        }
+    }
+    void DetachGame(CRoomGameSink* s) override {
+        if (sink == s) {
+            sink = nullptr;
+        }
+    }
+    void CloseGameClient() override {}
+    void LeaveRoom(int, const std::string&) override {}
+    void onSwitchRoom(int, int) override {}
+    const tagUserData* GetMeUserData() const override { return &users[2]; }
+    const tagUserData* GetTableUserData(uint16_t chair) const override {
+        return chair < 3 ? &users[chair] : nullptr;
+    }
+    uint16_t GetServerType() const override { return ROOM_TYPE_TABLE; }
+    bool GetHideUserInfo() const override { return false; }
+
+    tagUserData users[4];
+    CRoomGameSink* sink = nullptr;
+};
+
 constexpr uint16_t kFrameSubs[] = {2, 3, 100, 101, 200, 300, 301, 404, 556, 557};
 
 struct World {
@@ -69,11 +118,21 @@ struct World {
         eng::Settings::shared().useMemory();
         eng::Audio::shared().setBackend(nullptr);
     }
-    CGameManager* Game() {
-        if (game == nullptr || ++uses > 2000) {
+    // The manager straight over the frame host, or one that the room's game
+    // factory built over its bridge.
+    CGameManager* Game(bool bridged) {
+        if (game == nullptr || bridged != viaBridge || ++uses > 2000) {
             Drop();
-            game = CGameManager::gameManager(&room, false);
+            if (bridged) {
+                game = dynamic_cast<CGameManager*>(StartGameClient(host, false));
+            } else {
+                game = CGameManager::gameManager(&room, false);
+            }
+            if (game == nullptr || (bridged && host.sink == nullptr)) {
+                abort();
+            }
             game->retain();
+            viaBridge = bridged;
             uses = 0;
         }
         return game;
@@ -87,7 +146,9 @@ struct World {
         }
     }
     Room room;
+    RoomHost host;
     CGameManager* game = nullptr;
+    bool viaBridge = false;
     int uses = 0;
 };
 
@@ -98,8 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    CGameManager* game = world.Game();
-    const uint8_t pick = data[0] % 3;
+    const bool bridged = (data[0] & 0x80) != 0;
+    CGameManager* game = world.Game(bridged);
+    const uint8_t pick = (data[0] & 0x7F) % 3;
     const uint16_t main = static_cast<uint16_t>(100 + pick);
     uint16_t sub = 0;
     size_t at = 2;
@@ -120,7 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> payload(data + at, data + size);
     const void* bytes = payload.empty() ? nullptr : payload.data();
     const uint16_t n = static_cast<uint16_t>(length);
-    if (main == MDM_GF_GAME) {
+    if (bridged) {
+        if (world.host.sink != nullptr) {
+            world.host.sink->OnRoomGameMessage(main, sub, bytes, n);
+        }
+    } else if (main == MDM_GF_GAME) {
         game->OnGameMessage(sub, bytes, n);
     } else if (main == MDM_GF_FRAME) {
         if (!game->OnFrameMessage(sub, bytes, n) && sub == gamecmd::FRAME_GAME_SCENE) {
