@@ -1,5 +1,6 @@
 #include "servers/room/RoomServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,13 @@ int32_t Saturate(int64_t value) {
     }
     return static_cast<int32_t>(value);
 }
+
+// The match's awards (the panel's lines and the reward table).
+constexpr const char* kMatchAwardTitles[] = {"第一名", "第二名", "第三名", "第四名"};
+constexpr const char* kMatchAwardTexts[] = {"10000秋豆+100奖券", "5000秋豆+50奖券", "2000秋豆", "1000秋豆"};
+constexpr int kMatchRewardRows = 5;
+constexpr int32_t kMatchRewardBeans[kMatchRewardRows] = {10000, 5000, 2000, 1000, 500};
+constexpr int32_t kMatchRewardTickets[kMatchRewardRows] = {100, 50, 0, 0, 0};
 
 }  // namespace
 
@@ -191,6 +199,13 @@ void RoomServer::tickLoop() {
         for (auto& table : m_tables) {
             if (table->session) {
                 table->session->onTick(GameSession::kTickSeconds);
+            }
+        }
+        if (m_options.serverType != ROOM_TYPE_TABLE) {
+            m_matchClock += GameSession::kTickSeconds;
+            while (m_matchClock >= 1.0) {
+                m_matchClock -= 1.0;
+                matchSecond();
             }
         }
     }
@@ -384,33 +399,149 @@ void RoomServer::onLogon(loopback::ConnectionId connection, const loopback::Pack
     m_server.send(connection, ROOM_MAIN_LOGON, ROOM_LOGON_FINISH, nullptr, 0);
 }
 
+CMD_GR_MatchRewardTable RoomServer::makeRewardTable() const {
+    CMD_GR_MatchRewardTable rewards;
+    std::memset(&rewards, 0, sizeof(rewards));
+    rewards.lRowCount = kMatchRewardRows;
+    for (int i = 0; i < kMatchRewardRows; ++i) {
+        rewards.lBeans[i] = kMatchRewardBeans[i];
+        rewards.lTickets[i] = kMatchRewardTickets[i];
+        PutText(rewards.szRankText[i], sizeof(rewards.szRankText[i]), std::to_string(i + 1).c_str());
+    }
+    return rewards;
+}
+
 void RoomServer::sendMatchInfo(loopback::ConnectionId connection) {
     CMD_GR_MatchState state{};
-    state.wMatchState = 0;
+    state.wMatchState = m_matchState;
     m_server.send(connection, ROOM_MAIN_MATCH, ROOM_MATCH_STATE, Bytes(state));
     CMD_GR_MatchSignupInfo signup{};
     for (auto& [id, player] : m_players) {
         signup.dwSignupCount += (player->right & USER_RIGHT_MATCH_SIGNED_UP) != 0 ? 1 : 0;
     }
-    signup.lStartSeconds = 600;
+    signup.lStartSeconds = m_matchCounting ? m_matchLeft : 0;
     m_server.send(connection, ROOM_MAIN_MATCH, ROOM_MATCH_SIGNUP_INFO, Bytes(signup));
     CMD_GR_MatchAwardLines awards{};
-    const char* titles[] = {"第一名", "第二名", "第三名", "第四名"};
-    const char* texts[] = {"10000秋豆", "5000秋豆", "2000秋豆", "1000秋豆"};
     for (int i = 0; i < 4; ++i) {
-        PutText(awards.szTitle[i], sizeof(awards.szTitle[i]), titles[i]);
-        PutText(awards.szText[i], sizeof(awards.szText[i]), texts[i]);
+        PutText(awards.szTitle[i], sizeof(awards.szTitle[i]), kMatchAwardTitles[i]);
+        PutText(awards.szText[i], sizeof(awards.szText[i]), kMatchAwardTexts[i]);
     }
     m_server.send(connection, ROOM_MAIN_MATCH, ROOM_MATCH_AWARD_LINES, Bytes(awards));
-    auto rewards = std::make_unique<CMD_GR_MatchRewardTable>();
-    std::memset(rewards.get(), 0, sizeof(*rewards));
-    rewards->lRowCount = 3;
-    for (int i = 0; i < 3; ++i) {
-        rewards->lBeans[i] = 10000 / (i + 1);
-        rewards->lTickets[i] = 100 / (i + 1);
-        PutText(rewards->szRankText[i], sizeof(rewards->szRankText[i]), titles[i]);
-    }
+    const auto rewards = std::make_unique<CMD_GR_MatchRewardTable>(makeRewardTable());
     m_server.send(connection, ROOM_MAIN_MATCH, ROOM_MATCH_REWARD_TABLE, Bytes(*rewards));
+}
+
+void RoomServer::sendMatchState() {
+    CMD_GR_MatchState state{};
+    state.wMatchState = m_matchState;
+    sendToAll(ROOM_MAIN_MATCH, ROOM_MATCH_STATE, Bytes(state));
+}
+
+uint16_t RoomServer::matchState() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_matchState;
+}
+
+int RoomServer::matchSecondsLeft() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_matchCounting || m_matchState == kMatchStarted || m_matchState == kMatchRunning ? m_matchLeft
+                                                                                             : 0;
+}
+
+void RoomServer::advanceMatch(int seconds) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (int i = 0; i < seconds; ++i) {
+        matchSecond();
+    }
+}
+
+void RoomServer::matchSecond() {
+    if (m_matchCounting) {
+        m_matchLeft = m_matchLeft > 0 ? m_matchLeft - 1 : 0;
+        CMD_GR_MatchStartLeftTime left{};
+        left.llLeftSeconds = m_matchLeft > 0 ? m_matchLeft : -1;
+        sendToAll(ROOM_MAIN_USER, ROOM_USER_MATCH_START_LEFT_TIME, Bytes(left));
+        if (m_matchLeft == 0) {
+            startMatch();
+        }
+        return;
+    }
+    if (m_matchState == kMatchStarted || m_matchState == kMatchRunning) {
+        m_matchLeft = m_matchLeft > 0 ? m_matchLeft - 1 : 0;
+        if (m_matchState == kMatchStarted) {
+            m_matchState = kMatchRunning;
+            sendMatchState();
+        }
+        if (m_matchLeft == 0) {
+            endMatch();
+        }
+    }
+}
+
+void RoomServer::startMatch() {
+    m_matchCounting = false;
+    m_matchState = kMatchStarted;
+    m_matchLeft = std::max(1, m_options.matchPlaySeconds);
+    m_matchStartScores.clear();
+    for (auto& [id, player] : m_players) {
+        if ((player->right & USER_RIGHT_MATCH_SIGNED_UP) != 0) {
+            m_matchStartScores[id] = player->info.score;
+        }
+    }
+    sendMatchState();
+}
+
+void RoomServer::endMatch() {
+    // Ranked by the score won since the start; the lower id first on a tie.
+    std::vector<std::pair<int64_t, uint32_t>> order;
+    for (const auto& [id, start] : m_matchStartScores) {
+        const Player* player = playerById(id);
+        const int64_t now = player != nullptr ? player->info.score : start;
+        order.emplace_back(now - start, id);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    const CMD_GR_MatchRewardTable rewards = makeRewardTable();
+    for (size_t i = 0; i < order.size(); ++i) {
+        Player* player = playerById(order[i].second);
+        if (player == nullptr) {
+            continue;
+        }
+        const int rank = static_cast<int>(i) + 1;
+        player->right &= ~USER_RIGHT_MATCH_SIGNED_UP;
+        if (rank <= kMatchRewardRows) {
+            const int32_t beans = rewards.lBeans[rank - 1];
+            const int32_t tickets = rewards.lTickets[rank - 1];
+            player->info.score = Saturate(static_cast<int64_t>(player->info.score) + beans);
+            player->tickets = Saturate(static_cast<int64_t>(player->tickets) + tickets);
+        }
+        if (player->connection == 0) {
+            continue;
+        }
+        CMD_GR_MatchResutAwards result{};
+        result.lRank = rank;
+        PutText(result.szMatchName, sizeof(result.szMatchName), m_options.matchNameUtf8.c_str());
+        if (rank <= kMatchRewardRows) {
+            char line[64];
+            std::snprintf(line, sizeof(line), "%d秋豆", rewards.lBeans[rank - 1]);
+            PutText(result.szAward[0], sizeof(result.szAward[0]), line);
+            if (rewards.lTickets[rank - 1] > 0) {
+                std::snprintf(line, sizeof(line), "%d奖券", rewards.lTickets[rank - 1]);
+                PutText(result.szAward[1], sizeof(result.szAward[1]), line);
+            }
+        }
+        m_server.send(player->connection, ROOM_MAIN_MATCH, ROOM_MATCH_RESULT_AWARDS, Bytes(result));
+        CMD_GR_MatchMyRank mine{};
+        mine.lMyRank = rank;
+        m_server.send(player->connection, ROOM_MAIN_MATCH, ROOM_MATCH_MY_RANK, Bytes(mine));
+        CMD_GR_UserRight right{player->info.userId, player->right};
+        sendToAll(ROOM_MAIN_USER, ROOM_USER_RIGHT, Bytes(right));
+    }
+    m_matchStartScores.clear();
+    m_matchLeft = 0;
+    m_matchState = kMatchEnded;
+    sendMatchState();
 }
 
 bool RoomServer::tableHasPeople(uint16_t table) const {
@@ -606,7 +737,18 @@ void RoomServer::onSignUp(loopback::ConnectionId connection) {
     if (player == nullptr) {
         return;
     }
+    if (m_matchState == kMatchStarted || m_matchState == kMatchRunning ||
+        (player->right & USER_RIGHT_MATCH_SIGNED_UP) != 0) {
+        return;
+    }
     player->right |= USER_RIGHT_MATCH_SIGNED_UP;
+    if (!m_matchCounting) {
+        // The first sign-up starts the count-down (again after a match ended).
+        m_matchState = kMatchSigningUp;
+        m_matchCounting = true;
+        m_matchLeft = std::max(1, m_options.matchStartSeconds);
+        m_matchClock = 0;
+    }
     CMD_GR_UserRight right{player->info.userId, player->right};
     sendToAll(ROOM_MAIN_USER, ROOM_USER_RIGHT, Bytes(right));
     for (auto& [id, p] : m_players) {

@@ -47,6 +47,20 @@ struct Options {
     int bots = 0;
     // Makes each table's game; empty: the silent session.
     GameSessionFactory sessions;
+    // The match (a room of another type than 2): the count-down that the
+    // first sign-up starts and how long the match runs once started, in
+    // whole seconds. Players are ranked by the score they won meanwhile.
+    int matchStartSeconds = 600;
+    int matchPlaySeconds = 300;
+    std::string matchNameUtf8 = "捕鱼积分赛";
+};
+
+// The match's states as the room sends them (7/409).
+enum MatchState : uint16_t {
+    kMatchSigningUp = 0,
+    kMatchStarted = 1,
+    kMatchRunning = 2,  // the players inside play; anyone may still enter
+    kMatchEnded = 3,
 };
 
 class RoomServer {
@@ -80,6 +94,12 @@ public:
     // Where a user sits; false when the user is not in the room.
     bool placeOf(uint32_t userId, uint16_t* table, uint16_t* chair, uint8_t* status) const;
     size_t heartbeats() const { return m_heartbeats.load(); }
+    uint16_t matchState() const;
+    // Seconds left until the match starts (while counting down) or ends
+    // (while it runs); 0 otherwise.
+    int matchSecondsLeft() const;
+    // Moves the match on by whole seconds at once (tests).
+    void advanceMatch(int seconds);
 
     // First user id of the bots.
     static constexpr uint32_t kFirstBotId = 900001;
@@ -123,6 +143,12 @@ private:
     void sendTableFlag(uint16_t table);
     bool tableHasPeople(uint16_t table) const;
     void sendMatchInfo(loopback::ConnectionId connection);
+    // The match's second (with m_mutex held).
+    void matchSecond();
+    void startMatch();
+    void endMatch();
+    void sendMatchState();
+    CMD_GR_MatchRewardTable makeRewardTable() const;
 
     loopback::AccountStore& m_store;
     Options m_options;
@@ -131,6 +157,11 @@ private:
     std::map<uint32_t, std::unique_ptr<Player>> m_players;  // by user id
     std::vector<std::unique_ptr<Table>> m_tables;
     std::atomic<size_t> m_heartbeats{0};
+    uint16_t m_matchState = kMatchSigningUp;
+    int m_matchLeft = 0;                             // seconds of the running count-down
+    bool m_matchCounting = false;                    // the start count-down runs
+    double m_matchClock = 0;                         // of the current second
+    std::map<uint32_t, int64_t> m_matchStartScores;  // by user id, at the start
     std::atomic<bool> m_ticking{false};
     std::thread m_tickThread;
 };

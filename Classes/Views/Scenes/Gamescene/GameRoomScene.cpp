@@ -8,6 +8,9 @@
 #include "Common/GlobalUnits.h"
 #include "Common/StaticData.h"
 #include "Views/Scenes/Gamescene/LoadLayerEx.h"
+#include "Views/Scenes/Gamescene/MatchAwardLayer.h"
+#include "Views/Scenes/Gamescene/MatchRewardList.h"
+#include "Views/Scenes/Gamescene/MatchRules.h"
 #include "Views/Scenes/Gamescene/TableLayer.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Widgets/NoticeLayer.h"
@@ -718,6 +721,9 @@ void CGameRoomScene::OnRoomOption() {
         return;
     }
     ENG_LOGI(kTag, "match room of type %u", unsigned(m_State.wServerType));
+    if (m_Match.pSignUpButton == nullptr) {
+        createbisaiUI();
+    }
 }
 
 void CGameRoomScene::OnRoomTitle() {
@@ -806,11 +812,266 @@ void CGameRoomScene::AddRoomMessage(const std::string& textUtf8) {
 }
 
 void CGameRoomScene::OnMatchMessage(uint16_t sub) {
-    ENG_LOGD(kTag, "match message %u kept", unsigned(sub));
+    if (sub == ROOM_USER_MATCH_START_LEFT_TIME) {
+        OnSocketSubMatchStartLeftTime();
+    } else {
+        OnSocketMainMatch(sub);
+    }
 }
 
 void CGameRoomScene::ApplyMatchState() {
-    ENG_LOGD(kTag, "match state %u", unsigned(m_State.Match.wMatchState));
+    UpdateMatchState(m_State.Match.wMatchState);
+}
+
+// ---- The match panel ----------------------------------------------------------------
+
+namespace {
+
+eng::Label* MakeMatchLine(eng::Node* parent, const eng::Size& box, const eng::Vec2& at,
+                          const eng::Vec2& anchor) {
+    eng::Label* label = eng::Label::create("", uikit::kUiFont, 26.f, box, eng::TextHAlignment::Left,
+                                           eng::TextVAlignment::Center);
+    if (label != nullptr) {
+        label->setColor({255, 255, 255});
+        label->setAnchorPoint(anchor);
+        label->setPosition(at);
+        parent->addChild(label);
+    }
+    return label;
+}
+
+eng::Sprite* AddPicture(eng::Node* parent, const char* file, const eng::Vec2& at, float scale) {
+    eng::Sprite* sprite = eng::Sprite::create(file);
+    if (sprite != nullptr) {
+        sprite->setPosition(at);
+        sprite->setScale(scale);
+        parent->addChild(sprite);
+    }
+    return sprite;
+}
+
+std::string CharMapText(const eng::CharMapLabel* label) {
+    return label != nullptr ? label->getString() : std::string();
+}
+
+}  // namespace
+
+void CGameRoomScene::createbisaiUI() {
+    if (m_pControlsLayer == nullptr) {
+        return;
+    }
+    const eng::Size win = eng::Director::shared().getWinSize();
+    const float s = ScreenScales().s;
+    AddPicture(m_pControlsLayer, "image/bisai/mey.png",
+               {win.width / 4.f - 30.f * s, win.height / 2.f + 30.f * s}, s);
+    if (eng::Sprite* count = AddPicture(m_pControlsLayer, "image/bisai/bmzt.png",
+                                        {win.width / 2.f - 20.f * s, win.height / 2.f + 180.f * s}, s)) {
+        m_Match.pSignupCount = eng::CharMapLabel::create("0", "image/bisai/jlsz.png", 35, 44, U'0');
+        if (m_Match.pSignupCount != nullptr) {
+            m_Match.pSignupCount->setAnchorPoint({0.5f, 0.5f});
+            m_Match.pSignupCount->setPosition({280.f, 20.f});
+            count->addChild(m_Match.pSignupCount);
+        }
+    }
+    if (eng::Sprite* panel = AddPicture(m_pControlsLayer, "image/bisai/jlbs.png",
+                                        {win.width / 2.f, win.height / 2.f + 120.f * s}, s)) {
+        panel->setVisible(false);
+        m_Match.pCountDownPanel = panel;
+        m_Match.pCountDown = eng::CharMapLabel::create("03:00", "image/bisai/bmsz.png", 26, 30, U'0');
+        if (m_Match.pCountDown != nullptr) {
+            m_Match.pCountDown->setAnchorPoint({0.5f, 0.5f});
+            m_Match.pCountDown->setPosition({360.f, 20.f});
+            panel->addChild(m_Match.pCountDown);
+        }
+    }
+    eng::NineSlice* awards =
+        MakeBox("image/bisai/k.png", {0.f, 0.f, 96.f, 94.f}, {30.f, 30.f, 36.f, 34.f}, {540.f, 310.f});
+    if (awards == nullptr) {
+        ENG_LOGW(kTag, "the match panel's pictures are missing");
+        return;
+    }
+    awards->setPosition({win.width / 2.f, win.height / 2.f - 30.f * s});
+    awards->setScale(s);
+    m_pControlsLayer->addChild(awards);
+    const float lineY[4] = {304.f, 261.f, 218.f, 175.f};
+    for (int i = 0; i < 4; ++i) {
+        m_Match.pAwardLines[i] =
+            MakeMatchLine(awards, {i == 0 ? 350.f : 450.f, 30.f}, {20.f, lineY[i]}, {0.f, 1.f});
+    }
+    m_Match.pRewardLines[0] = MakeMatchLine(awards, {450.f, 30.f}, {155.f, 132.f}, {0.f, 1.f});
+    m_Match.pRewardLines[1] = MakeMatchLine(awards, {450.f, 30.f}, {155.f, 85.f}, {0.f, 1.f});
+    m_Match.pRewardLines[2] = MakeMatchLine(awards, {450.f, 30.f}, {155.f, 6.f}, {0.f, 0.f});
+    m_Match.pSignUpButton = SpriteButton::createButtonSprite(matchrules::kPictureSignUp, 1, kButtonPriority);
+    if (m_Match.pSignUpButton != nullptr) {
+        m_Match.pSignUpButton->setPosition({113.f, -60.f});
+        m_Match.pSignUpButton->setOnClickListener(this, BUTTON_CLICK(CGameRoomScene::onClickbaoming));
+        awards->addChild(m_Match.pSignUpButton);
+    }
+    m_Match.pRewardsButton = SpriteButton::createButtonSprite("image/bisai/btbsjl.png", 1, kButtonPriority);
+    if (m_Match.pRewardsButton != nullptr) {
+        m_Match.pRewardsButton->setPosition({409.f, -60.f});
+        m_Match.pRewardsButton->setOnClickListener(this, BUTTON_CLICK(CGameRoomScene::onClickMatchAwardInfo));
+        awards->addChild(m_Match.pRewardsButton);
+    }
+    m_Match.nAction = static_cast<int>(matchrules::SignUpAction::SignUp);
+}
+
+eng::Node* CGameRoomScene::GetSignUpButton() const {
+    return m_Match.pSignUpButton;
+}
+
+eng::Node* CGameRoomScene::GetMatchRewardsButton() const {
+    return m_Match.pRewardsButton;
+}
+
+void CGameRoomScene::UpdateMatchState(uint16_t state) {
+    // The button is shown only with the room's controls (never over the game).
+    if (m_State.wServerType != ROOM_TYPE_MATCH || m_Match.pSignUpButton == nullptr ||
+        !m_Match.pSignUpButton->isVisible() || !IsControlsVisible()) {
+        return;
+    }
+    m_Match.wAppliedState = state;
+    const tagUserData* me = m_State.pMeUserData;
+    const bool signedUp = me != nullptr && matchrules::IsSignedUp(me->dwUserRight);
+    matchrules::SignUpButton button{};
+    if (!matchrules::SignUpButtonFor(state, signedUp, &button)) {
+        return;
+    }
+    m_Match.pSignUpButton->setSpriteImageWithFile(button.picture);
+    m_Match.nAction = static_cast<int>(button.action);
+}
+
+void CGameRoomScene::onClickbaoming() {
+    if (IsGameViewVisible()) {
+        return;
+    }
+    switch (static_cast<matchrules::SignUpAction>(m_Match.nAction)) {
+        case matchrules::SignUpAction::SignUp:
+            requestbaoming();
+            break;
+        case matchrules::SignUpAction::Withdraw:
+            requesttuisai();
+            break;
+        case matchrules::SignUpAction::Enter:
+            onClickbtQuickStart();
+            break;
+    }
+}
+
+void CGameRoomScene::onClickMatchAwardInfo() {
+    if (IsGameViewVisible()) {
+        return;
+    }
+    MatchRewardList* list = MatchRewardList::create();
+    if (list == nullptr) {
+        return;
+    }
+    addChild(list, MatchRewardList::Z_ORDER, TAG_REWARD_TABLE);
+    list->onReloadData(this);
+}
+
+void CGameRoomScene::updatebisai() {
+    if (m_Match.pSignupCount != nullptr) {
+        m_Match.pSignupCount->setString("");
+    }
+    if (m_Match.pCountDown != nullptr) {
+        m_Match.pCountDown->setString("");
+    }
+    for (eng::Label* line : m_Match.pAwardLines) {
+        if (line != nullptr) {
+            line->setString("");
+        }
+    }
+}
+
+void CGameRoomScene::OnSocketSubMatchStartLeftTime() {
+    if (m_Match.pCountDownPanel == nullptr) {
+        return;
+    }
+    const int64_t seconds = m_State.Match.llStartLeftSeconds;
+    if (seconds < 0) {
+        m_Match.pCountDownPanel->setVisible(false);
+        return;
+    }
+    m_Match.pCountDownPanel->setVisible(true);
+    if (m_Match.pCountDown != nullptr) {
+        m_Match.pCountDown->setString(matchrules::StartLeftText(seconds));
+    }
+}
+
+void CGameRoomScene::OnSocketMainMatch(uint16_t sub) {
+    tagRoomMatchData& match = m_State.Match;
+    switch (sub) {
+        case ROOM_MATCH_SIGNUP_INFO:
+            if (m_Match.pSignupCount != nullptr) {
+                m_Match.pSignupCount->setString(std::to_string(match.Signup.dwSignupCount));
+            }
+            if (m_Match.pCountDownPanel != nullptr) {
+                m_Match.pCountDownPanel->setVisible(match.Signup.lStartSeconds >= 1);
+                if (match.Signup.lStartSeconds >= 1 && m_Match.pCountDown != nullptr) {
+                    m_Match.pCountDown->setString(matchrules::SignupLeftText(match.Signup.lStartSeconds));
+                }
+            }
+            break;
+        case ROOM_MATCH_AWARD_LINES:
+            for (int i = 0; i < 4; ++i) {
+                if (m_Match.pAwardLines[i] != nullptr) {
+                    m_Match.pAwardLines[i]->setString(matchrules::AwardLineText(match.AwardLines, i));
+                }
+            }
+            break;
+        case ROOM_MATCH_STATE:
+            if (m_State.wServerType == ROOM_TYPE_MATCH) {
+                UpdateMatchState(match.wMatchState);
+            }
+            break;
+        case ROOM_MATCH_RESULT_AWARDS:
+            if (CMatchAwardLayer* box = CMatchAwardLayer::create(this)) {
+                box->onShowAwardLayer(&match.Result);
+                addChild(box, CMatchAwardLayer::Z_ORDER);
+            }
+            break;
+        case ROOM_MATCH_REWARD_TABLE:
+            if (match.RewardTable.lRowCount >= 1) {
+                for (int i = 0; i < 3; ++i) {
+                    if (m_Match.pRewardLines[i] != nullptr) {
+                        m_Match.pRewardLines[i]->setString(
+                            matchrules::RewardLineText(match.RewardTable, i + 1));
+                    }
+                }
+            }
+            break;
+        case ROOM_MATCH_MY_RANK: {
+            auto* list = dynamic_cast<MatchRewardList*>(getChildByTag(TAG_REWARD_TABLE));
+            if (list != nullptr && list->isVisible()) {
+                list->updateCurrentRank(match.lMyRank);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+std::string CGameRoomScene::GetSignupCountText() const {
+    return CharMapText(m_Match.pSignupCount);
+}
+
+std::string CGameRoomScene::GetCountDownText() const {
+    if (m_Match.pCountDownPanel == nullptr || !m_Match.pCountDownPanel->isVisible()) {
+        return {};
+    }
+    return CharMapText(m_Match.pCountDown);
+}
+
+std::string CGameRoomScene::GetAwardLineText(int i) const {
+    return i >= 0 && i < 4 && m_Match.pAwardLines[i] != nullptr ? m_Match.pAwardLines[i]->getString()
+                                                                : std::string();
+}
+
+std::string CGameRoomScene::GetRewardLineText(int i) const {
+    return i >= 0 && i < 3 && m_Match.pRewardLines[i] != nullptr ? m_Match.pRewardLines[i]->getString()
+                                                                 : std::string();
 }
 
 // ---- CRoomGameHost ----------------------------------------------------------------

@@ -103,6 +103,28 @@ public:
     bool PerformLookonAction() { return true; }
     bool requesttuisai() { return true; }
 
+    // ---- The match panel (a room of any other type than the table room) -------------
+    void createbisaiUI();
+    // Applies a match state to the sign-up button (server type 256 only,
+    // while the button is shown).
+    void UpdateMatchState(uint16_t state);
+    void onClickbaoming();
+    void onClickMatchAwardInfo();
+    void updatebisai();
+    void OnSocketSubMatchStartLeftTime();
+    void OnSocketMainMatch(uint16_t sub);
+    bool HasMatchPanel() const { return m_Match.pSignUpButton != nullptr; }
+    uint16_t GetAppliedMatchState() const { return m_Match.wAppliedState; }
+    int GetSignUpAction() const { return m_Match.nAction; }
+    eng::Node* GetSignUpButton() const;
+    eng::Node* GetMatchRewardsButton() const;
+    // The panel's texts: the sign-up count, the count-down (empty while it is
+    // hidden), award line i (0..3), reward line i (0..2).
+    std::string GetSignupCountText() const;
+    std::string GetCountDownText() const;
+    std::string GetAwardLineText(int i) const;
+    std::string GetRewardLineText(int i) const;
+
     bool OnSocketRead(CMD_Command command, void* data, unsigned short size) override;
     void OnSocketConnectState(CSocketStatus status) override;
 
@@ -210,6 +232,18 @@ private:
     eng::Node* m_pVoucherBox = nullptr;
     eng::Node* m_pChatMenu = nullptr;
     eng::Node* m_pQuickStartButton = nullptr;
+    struct MatchPanel {
+        eng::CharMapLabel* pSignupCount = nullptr;
+        eng::Node* pCountDownPanel = nullptr;
+        eng::CharMapLabel* pCountDown = nullptr;
+        eng::Label* pAwardLines[4] = {};
+        eng::Label* pRewardLines[3] = {};
+        class SpriteButton* pSignUpButton = nullptr;
+        class SpriteButton* pRewardsButton = nullptr;
+        uint16_t wAppliedState = 0;
+        int nAction = 0;
+    };
+    MatchPanel m_Match;
     bool m_bListening = false;
     bool m_bLeaving = false;
     bool m_bLoadStarted = false;
