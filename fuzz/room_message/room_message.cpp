@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "Common/GlobalUnits.h"
+#include "Views/Scenes/Gamescene/MatchRules.h"
 #include "Views/Scenes/Gamescene/RoomGameLink.h"
 #include "Views/Scenes/Gamescene/RoomMessage.h"
 #include "engine/base/Log.h"
@@ -87,8 +88,43 @@ public:
         CheckText(text);
         Check(!text.empty());
     }
-    void OnMatchMessage(uint16_t) override {}
-    void ApplyMatchState() override {}
+    // The match panel's, the award box's and the reward table's texts of the
+    // kept records.
+    void OnMatchMessage(uint16_t) override {
+        const tagRoomMatchData& match = m_state.Match;
+        if (match.llStartLeftSeconds >= 0) {
+            Check(matchrules::StartLeftText(match.llStartLeftSeconds).size() == 5);
+        }
+        if (match.Signup.lStartSeconds >= 1) {
+            CheckText(matchrules::SignupLeftText(match.Signup.lStartSeconds));
+        }
+        for (int i = 0; i < 4; ++i) {
+            Check(matchrules::AwardLineText(match.AwardLines, i).size() <= 3 * 99);
+        }
+        const int rows = matchrules::RewardRowCount(match.RewardTable);
+        Check(rows >= 0 && rows <= CMD_GR_MatchRewardTable::kMaxRows);
+        for (int rank = 1; rank <= 3; ++rank) {
+            CheckText(matchrules::RewardLineText(match.RewardTable, rank));
+        }
+        for (int cell = 0; cell < rows; ++cell) {
+            const int rank = matchrules::RankOfCell(rows, cell);
+            Check(rank >= 1 && rank <= rows);
+            Check(matchrules::RowRankText(match.RewardTable, rank).size() < 64);
+        }
+        Check(matchrules::AwardTitle(match.Result).size() <= 127);
+        for (int i = 0; i < 3; ++i) {
+            CheckText(matchrules::AwardText(match.Result, i));
+        }
+        CheckText(matchrules::RankText(match.lMyRank));
+    }
+    void ApplyMatchState() override {
+        matchrules::SignUpButton button{};
+        const bool signedUp =
+            m_state.pMeUserData != nullptr && matchrules::IsSignedUp(m_state.pMeUserData->dwUserRight);
+        if (matchrules::SignUpButtonFor(m_state.Match.wMatchState, signedUp, &button)) {
+            Check(button.picture != nullptr);
+        }
+    }
 
     // Every pointer the host holds is a record still in the room.
     void CheckPointers() const {

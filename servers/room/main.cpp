@@ -2,6 +2,7 @@
 //
 //   hall_room_server [--type 2|256] [--port N] [--data DIR] [--tables N]
 //                    [--bots N] [--heartbeat MS] [--hide-users]
+//                    [--match-start S] [--match-play S]
 //
 // --type 2 is the table room (default port kTableRoomPort), 256 the match
 // room (kMatchRoomPort). DIR is the data folder shared with the logon
@@ -22,7 +23,7 @@ namespace {
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--type 2|256] [--port N] [--data DIR] [--tables N] [--bots N] [--heartbeat MS] "
-                 "[--hide-users]\n",
+                 "[--hide-users] [--match-start S] [--match-play S]\n",
                  program);
     return 2;
 }
@@ -76,6 +77,12 @@ int main(int argc, char** argv) {
                 return Usage(argv[0]);
             }
             options.heartbeatMs = static_cast<uint32_t>(value);
+        } else if ((arg == "--match-start" || arg == "--match-play") && hasValue) {
+            if (!ParseCount(argv[++i], 86400, &value) || value == 0) {
+                return Usage(argv[0]);
+            }
+            (arg == "--match-start" ? options.matchStartSeconds : options.matchPlaySeconds) =
+                static_cast<int>(value);
         } else if (arg == "--hide-users") {
             options.hideUsers = true;
         } else {

@@ -26,6 +26,8 @@
 #include "Platform/ScriptHandlers.h"
 #include "Platform/ScriptPlayer.h"
 #include "Views/Scenes/Gamescene/GameRoomScene.h"
+#include "Views/Scenes/Gamescene/MatchAwardLayer.h"
+#include "Views/Scenes/Gamescene/MatchRewardList.h"
 #include "Views/Scenes/Gamescene/TableLayer.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "engine/base/Ref.h"
@@ -97,6 +99,71 @@ void RegisterRoomActions() {
             }
         }
         return false;
+    });
+    // The second room of the lobby's list (the match room).
+    ScriptPlayer::RegisterAction("lobby-enter-match-room", [] {
+        CLobbyScene* lobby = RunningLobby();
+        if (lobby == nullptr) {
+            return false;
+        }
+        lobby->OnEnterRoom(1);
+        return true;
+    });
+    // The match panel's sign-up button (sign up, or enter once the match began).
+    ScriptPlayer::RegisterAction("match-sign-up", [] {
+        CGameRoomScene* room = RunningRoom();
+        if (room == nullptr || !room->HasMatchPanel()) {
+            return false;
+        }
+        room->onClickbaoming();
+        return true;
+    });
+    // Waits for the button to say enter, then presses it.
+    ScriptPlayer::RegisterAction("match-enter", [] {
+        CGameRoomScene* room = RunningRoom();
+        if (room == nullptr || room->GetSignUpAction() != 2) {
+            return false;
+        }
+        room->onClickbaoming();
+        return true;
+    });
+    ScriptPlayer::RegisterAction("match-rewards", [] {
+        CGameRoomScene* room = RunningRoom();
+        if (room == nullptr || !room->HasMatchPanel()) {
+            return false;
+        }
+        room->onClickMatchAwardInfo();
+        return room->getChildByTag(CGameRoomScene::TAG_REWARD_TABLE) != nullptr;
+    });
+    ScriptPlayer::RegisterAction("match-rewards-close", [] {
+        CGameRoomScene* room = RunningRoom();
+        auto* list =
+            room != nullptr
+                ? dynamic_cast<MatchRewardList*>(room->getChildByTag(CGameRoomScene::TAG_REWARD_TABLE))
+                : nullptr;
+        if (list == nullptr) {
+            return false;
+        }
+        list->onClickClose();
+        return true;
+    });
+    // The award box's save button; passes when its picture was written.
+    ScriptPlayer::RegisterAction("match-award-save", [] {
+        auto* box = dynamic_cast<CMatchAwardLayer*>(ScriptPlayer::FindNode("CMatchAwardLayer"));
+        if (box == nullptr) {
+            return false;
+        }
+        box->onClickSave();
+        return !box->getSavedFile().empty() &&
+               eng::Files::shared().exists(eng::Files::shared().writablePath() + box->getSavedFile());
+    });
+    ScriptPlayer::RegisterAction("match-award-leave", [] {
+        auto* box = dynamic_cast<CMatchAwardLayer*>(ScriptPlayer::FindNode("CMatchAwardLayer"));
+        if (box == nullptr) {
+            return false;
+        }
+        box->onClickQuitbs();
+        return true;
     });
     // The game's quit: stand up.
     ScriptPlayer::RegisterAction("room-stand-up", [] {

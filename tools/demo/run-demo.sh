@@ -93,7 +93,7 @@ start_server message 9053 --system-horn 4
 # The rooms of the logon server's list: the table room (with bots at its
 # tables) and the match room.
 start_server room-table 9060 --type 2 --bots 8
-start_server room-match 9061 --type 256
+start_server room-match 9061 --type 256 --match-start 3 --match-play 6
 
 # The desktop channel's answer to an app payment: success, reported to the
 # pay service's pay notice as a channel's server would.
@@ -130,6 +130,15 @@ else
 fi
 cp "$work/client.log" "$build/demo-client.log"
 grep -E "logon finished|lobby entered|running headless|window" "$work/client.log" || true
+# The award box saves its own picture into the client's writable folder.
+saved=$(ls -1 "$work/client"/matchresult_*.png 2>/dev/null | tail -1 || true)
+if [[ -n "$saved" ]]; then
+  cp "$saved" "$shots/match-award-own-picture.png"
+  echo "demo: the award box saved $(basename "$saved")"
+elif [[ $status -eq 0 ]]; then
+  echo "demo: the award box saved no picture" >&2
+  status=1
+fi
 echo "demo: screenshots in $shots:"
 ls -1 "$shots"
 # The QR picture the client stored must read back as the player's game id.
