@@ -252,6 +252,7 @@ TEST_F(MatchRoom, TheRewardTableListsTheRanksAndTheOwnRank) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getMyRankLabel()->getString(), "未上榜");
     EXPECT_EQ(list->numberOfCellsInTableView(list->getTable()), 5u);
+    EXPECT_EQ(list->getTable()->getShownCells().size(), 5u) << eng::test::EngineHarness::dumpTree(list);
     // The bottom cell is the last rank, shown with its digits; the top one rank 1's medal.
     eng::TableCell* bottom = list->tableCellAtIndex(list->getTable(), 0);
     const std::string bottomDump = eng::test::EngineHarness::dumpTree(bottom);

@@ -108,6 +108,9 @@ int MatchRewardList::rowCount() const {
 void MatchRewardList::onReloadData(CGameRoomScene* scene) {
     m_pScene = scene;
     m_pTable->reloadData();
+    // The first reload (without rows) left the offset of an empty list: rank 1
+    // goes to the top.
+    m_pTable->setContentOffset(m_pTable->minContainerOffset());
     if (scene != nullptr && scene->GetRoomState().Match.lMyRank > 0) {
         updateCurrentRank(scene->GetRoomState().Match.lMyRank);
     }
