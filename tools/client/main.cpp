@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AccountActions.h"
 #include "ChatActions.h"
 #include "GameActions.h"
 #include "Common/GlobalUnits.h"
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
         RegisterGameActions();
         RegisterMoneyActions();
         RegisterDialogActions();
+        RegisterAccountActions();
         std::ifstream in(client.script);
         if (!in) {
             std::fprintf(stderr, "cannot read the script %s\n", client.script.c_str());

@@ -15,6 +15,10 @@
 # BUILD_DIR defaults to build/demo (built if needed). The client runs
 # headless unless --window is given; a window needs a display, and without
 # one the client runs on a virtual display (xvfb-run).
+#
+# HALL_DEMO_SCRIPT plays another script, HALL_DEMO_SETTINGS starts the client
+# with that settings file, and HALL_DEMO_KEEP names a folder that receives
+# everything the servers and the client wrote (their logs included).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -42,6 +46,7 @@ shots="$build/demo-shots"
 mkdir -p "$shots" "$work/server" "$work/client"
 rm -f "$shots"/*.png
 pids=()
+keep="${HALL_DEMO_KEEP:-}"
 cleanup() {
   for pid in "${pids[@]}"; do
     if kill -0 "$pid" 2>/dev/null; then
@@ -49,6 +54,10 @@ cleanup() {
       wait "$pid" 2>/dev/null || true
     fi
   done
+  if [[ -n "$keep" ]]; then
+    mkdir -p "$keep"
+    cp -a "$work/." "$keep/"
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -108,6 +117,9 @@ cat > "$work/client/channel_sdk.plist" <<'PLIST'
 </dict>
 </plist>
 PLIST
+if [[ -n "${HALL_DEMO_SETTINGS:-}" ]]; then
+  cp "$HALL_DEMO_SETTINGS" "$work/client/UserSettings.xml"
+fi
 
 # The phone binding reads its SMS code where the web server wrote it; the
 # invitation code entered is xiaoming's game id (user ids start at 1001 in
@@ -116,7 +128,7 @@ export HALL_DEMO_SMS_FILE="$work/server/sms-codes.txt"
 export HALL_DEMO_INVITE_CODE=101002
 client=("$build/tools/client/hall_client" --size 960x640
   --resources "$build/resources" --writable "$work/client"
-  --script tools/demo/logon-demo.script --screenshot-dir "$shots")
+  --script "${HALL_DEMO_SCRIPT:-tools/demo/logon-demo.script}" --screenshot-dir "$shots")
 status=0
 if [[ $window -eq 0 ]]; then
   echo "demo: running the client headless"
