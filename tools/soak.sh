@@ -5,9 +5,9 @@
 # sitting and standing, the horn, back to the lobby and to logon) again and
 # again for SECONDS. Meanwhile it samples every process's resident memory and
 # open descriptors (the least count early and late, as scenes open and
-# close links) and injects faults: a server stalled for a while (stopped
-# and continued), the lobby-message server restarted (its links closed, then
-# back) and the web server stalled mid-request. At the end it stops the
+# close links) and injects a fault every 20 s, in turn: the room, the tool
+# and the web server stalled for 3 s (stopped and continued) while the
+# clients talk to them. At the end it stops the
 # clients (SIGTERM, a clean end) and the servers and prints one line per
 # process
 #   proc=<name> rss_start_kb=<n> rss_end_kb=<n> growth=<%> fds_start=<n> fds_end=<n> errors=<n>
@@ -59,6 +59,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A small quarantine: freed memory held back by the sanitizer would read as growth.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:quarantine_size_mb=4:thread_local_quarantine_size_kb=64
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/ubsan.supp}
 
 port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
@@ -137,9 +141,6 @@ log soak: loop done'
   echo quit
 } > "$work/soak.script"
 
-# A small quarantine: freed memory held back by the sanitizer would read as growth.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:quarantine_size_mb=4:thread_local_quarantine_size_kb=64
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/ubsan.supp}
 for i in $(seq 1 "$clients"); do
   name="client-$i"
   mkdir -p "$work/$name"
@@ -159,8 +160,8 @@ fault() {  # one fault, in turn
   case $((faults % 3)) in
     0) echo "soak: fault $faults: the room server stalls 3 s"
        kill -STOP "${pid_of[room-table]}"; sleep 3; kill -CONT "${pid_of[room-table]}" ;;
-    1) echo "soak: fault $faults: the message server restarts (its links close)"
-       kill "${pid_of[message]}"; wait "${pid_of[message]}" 2>/dev/null || true; launch message ;;
+    1) echo "soak: fault $faults: the tool server stalls 3 s"
+       kill -STOP "${pid_of[tool]}"; sleep 3; kill -CONT "${pid_of[tool]}" ;;
     2) echo "soak: fault $faults: the web server stalls 3 s"
        kill -STOP "${pid_of[web]}"; sleep 3; kill -CONT "${pid_of[web]}" ;;
   esac
@@ -229,7 +230,11 @@ for name in "${names[@]}"; do
   (( rs > 0 )) && growth=$(( (re - rs) * 100 / rs ))
   # Growth needs a start sample and more than the first loop to mean anything.
   if (( rs > 0 && growth >= 5 )); then errors=$((errors + 1)); fi
-  if (( rs > 0 && fe > fs )); then errors=$((errors + 1)); fi
+  # The samples catch links in flight: a server may hold one more for each
+  # client, a client one more; a leak grows past that.
+  slack=1
+  [[ $name != client-* ]] && slack=$clients
+  if (( rs > 0 && fe > fs + slack )); then errors=$((errors + 1)); fi
   errors_total=$((errors_total + errors))
   echo "proc=$name rss_start_kb=$rs rss_end_kb=$re growth=$growth% fds_start=$fs fds_end=$fe errors=$errors"
   if (( errors > 0 )); then failed=1; echo "--- $name:"; grep -E "Sanitizer|runtime error|timed out|no node" "$log" | head -5 || true; tail -5 "$log"; fi

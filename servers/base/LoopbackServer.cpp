@@ -240,7 +240,7 @@ std::vector<Received> Server::received() const {
 
 size_t Server::receivedCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_log.size();
+    return m_logDropped + m_log.size();
 }
 
 std::vector<ConnectionId> Server::accepted() const {
@@ -361,6 +361,11 @@ bool Server::readFrom(Connection& connection, std::vector<Received>& frames) {
             return false;
         }
         at += size;
+        if (m_log.size() >= kKeptFrames) {
+            // The older half goes at once, so that dropping stays cheap.
+            m_log.erase(m_log.begin(), m_log.begin() + std::ptrdiff_t(kKeptFrames / 2));
+            m_logDropped += kKeptFrames / 2;
+        }
         m_log.push_back(frame);
         frames.push_back(std::move(frame));
     }

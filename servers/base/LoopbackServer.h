@@ -112,7 +112,11 @@ public:
     void setSilent(bool silent) { m_silent.store(silent); }
 
     // ---- What happened (any thread) -------------------------------------
+    // The frames received, in order: at most the last kKeptFrames of them,
+    // so that a server left running for hours does not grow without bound.
+    static constexpr size_t kKeptFrames = 4096;
     std::vector<Received> received() const;
+    // All frames received so far (also those no longer kept).
     size_t receivedCount() const;
     // Connections accepted so far, in order (closed ones included).
     std::vector<ConnectionId> accepted() const;
@@ -150,6 +154,7 @@ private:
     ConnectionId m_nextId = 1;
     std::vector<ConnectionId> m_accepted;
     std::vector<Received> m_log;
+    size_t m_logDropped = 0;
 
     std::mutex m_handlerMutex;
     std::map<uint32_t, Handler> m_handlers;

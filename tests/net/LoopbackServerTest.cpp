@@ -8,6 +8,7 @@
 
 #include <any>
 #include <atomic>
+#include <cstring>
 
 #include "SocketTestSupport.h"
 
@@ -81,6 +82,27 @@ TEST_F(LoopbackServer, UnhandledFramesReachTheFallback) {
     });
     Established();
     ASSERT_TRUE(RunUntil([&] { return unhandled.load() == 1; }));
+}
+
+// A server left running keeps only the latest frames, but counts them all.
+TEST_F(LoopbackServer, KeepsTheLatestFramesAndCountsAll) {
+    Established();
+    const size_t sent = loopback::Server::kKeptFrames + 10;
+    for (size_t i = 0; i < sent; ++i) {
+        const uint32_t number = uint32_t(i);
+        ASSERT_TRUE(owner.socket->SendSocketDataNow(1, 9, &number, sizeof(number)));
+        if (i % 256 == 255) {
+            Frame();
+        }
+    }
+    ASSERT_TRUE(RunUntil([&] { return server.receivedCount() == sent + 1; }));
+    const auto received = server.received();
+    ASSERT_LE(received.size(), loopback::Server::kKeptFrames);
+    ASSERT_FALSE(received.empty());
+    uint32_t last = 0;
+    ASSERT_EQ(received.back().packet.data.size(), sizeof(last));
+    std::memcpy(&last, received.back().packet.data.data(), sizeof(last));
+    EXPECT_EQ(last, uint32_t(sent - 1));
 }
 
 TEST_F(LoopbackServer, BrokenClientFrameEndsTheConnection) {

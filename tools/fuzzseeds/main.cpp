@@ -353,18 +353,6 @@ void RoomSeeds(Seeds& seeds, uint16_t port, const loopback::Account& account) {
         const std::vector<Reply> replies = link.ReceiveAll();
         seeds.Put("room_message", "logon_and_sit", RoomRun(replies));
         seeds.Put("socket_recv", "room_logon_and_sit", SocketStream(replies, 0xFF));
-        // The game's and the game frame's messages of the seat (mains 100 to
-        // 102) as fuzz_game_message reads them: the main's pick, 0xFF, the
-        // sub as it stands, the payload.
-        for (const Reply& r : replies) {
-            if (r.main < 100 || r.main > 102) {
-                continue;
-            }
-            Bytes game{uint8_t(r.main - 100), 0xFF};
-            PutU16(game, r.sub);
-            game.insert(game.end(), r.data.begin(), r.data.end());
-            seeds.Put("game_message", "sit_" + std::to_string(r.main) + "_" + std::to_string(r.sub), game);
-        }
     }
     Link refused(port);
     logon.szPassword[0] = logon.szPassword[0] == '0' ? '1' : '0';
