@@ -19,9 +19,9 @@
 
 #include "AccountActions.h"
 #include "ChatActions.h"
-#include "GameActions.h"
 #include "Common/GlobalUnits.h"
 #include "DialogActions.h"
+#include "GameActions.h"
 #include "MoneyActions.h"
 #include "Platform/AppEntry.h"
 #include "Platform/ScriptHandlers.h"
