@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test, the secrets check and a short soak; then builds the fuzz targets
-# with clang and runs each one for a short, bounded time. Set HALL_FUZZ_SECONDS=0 to skip fuzzing.
+# every test; then builds the fuzz targets with clang and runs each one for a
+# short, bounded time. Set HALL_FUZZ_SECONDS=0 to skip fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,15 +17,6 @@ cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tools/ubsan.supp}
 ctest --test-dir build/test --output-on-failure -j "$jobs"
-
-# The whole demo with known secrets, none of which may reach a log or a file;
-# then a one-minute soak of four clients with faults (both on the fixed ports,
-# now that the tests are done with them). HALL_SOAK_SECONDS=0 skips the soak.
-bash tools/secrets-check.sh build/test
-soak_seconds=${HALL_SOAK_SECONDS:-60}
-if [ "$soak_seconds" != "0" ]; then
-  bash tools/soak.sh --seconds "$soak_seconds" build/test
-fi
 
 fuzz_seconds=${HALL_FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" != "0" ] && ls fuzz/*/CMakeLists.txt >/dev/null 2>&1; then

@@ -241,8 +241,10 @@ void RegisterDialogActions() {
         return true;
     });
     On<ErWeiMa>("qr-close", [](ErWeiMa& d) {
+        // The close may free the dialog: ask it first.
+        const bool shown = d.hasPicture();
         d.onClickClose();
-        return d.hasPicture();
+        return shown;
     });
     LogonWith("demo-logon-old-password", "demo", "demo123");
     LogonWith("demo-logon-new-password", "demo", "demo456");
