@@ -26,11 +26,16 @@ constexpr const char* kTooManyBullets = "渔夫别浪费您的子弹,鱼儿正�
 namespace bulletpath {
 
 FPoint GetTargetPoint(float W, float H, float x, float y, float angle) {
-    float a = 5.f * kPi / 2.f - angle;
-    while (a > 2.f * kPi) {
-        a -= 2.f * kPi;
+    // An angle from the wire that is not a number has no flight: the bullet
+    // ends where it starts.
+    if (!std::isfinite(angle)) {
+        return {x, y};
     }
-    while (a <= 0.f) {
+    // Into (0, 2 pi]. One remainder instead of repeated steps of 2 pi, which
+    // never end for an angle so large that a step no longer changes it; for
+    // the angles of a real shot both give the same float.
+    float a = std::fmod(5.f * kPi / 2.f - angle, 2.f * kPi);
+    if (a <= 0.f) {
         a += 2.f * kPi;
     }
     if (a <= kPi / 2.f) {

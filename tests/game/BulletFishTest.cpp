@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "Game/Bullet.h"
 #include "Game/CannonManager.h"
@@ -34,6 +35,23 @@ TEST(BulletPath, ExitPointsOnEveryEdge) {
         const FPoint p = bulletpath::GetTargetPoint(kW, kH, c.x, c.y, c.angle);
         EXPECT_NEAR(p.x, c.ex, 0.05f) << c.x << "," << c.y << " at " << c.angle;
         EXPECT_NEAR(p.y, c.ey, 0.05f) << c.x << "," << c.y << " at " << c.angle;
+    }
+}
+
+TEST(BulletPath, AnglesFromTheWireThatNoTurnCanReduceEndTheFlight) {
+    // Large angles still fly (the remainder of whole turns); a step of 2 pi
+    // no longer changes 8e34, and infinity or NaN has no direction at all.
+    const FPoint turned = bulletpath::GetTargetPoint(kW, kH, 400.f, 300.f, 2 * kPi + kPi / 2);
+    EXPECT_NEAR(turned.x, kW, 0.05f);
+    EXPECT_NEAR(turned.y, 300.f, 0.05f);
+    const float wild[] = {7.9e34f, -7.9e34f, std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (float angle : wild) {
+        const FPoint p = bulletpath::GetTargetPoint(kW, kH, 400.f, 300.f, angle);
+        EXPECT_TRUE(p.x >= 0.f && p.x <= kW && p.y >= 0.f && p.y <= kH) << angle;
+        std::vector<FPoint> path;
+        bulletpath::BuildFlight(kW, kH, 400.f, 300.f, angle, 10.f, path);
+        EXPECT_LE(path.size(), 200u) << angle;
     }
 }
 
