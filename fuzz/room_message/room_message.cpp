@@ -57,7 +57,15 @@ public:
     void ShowWaiting(const std::string& text) override { CheckText(text); }
     void ClearNoticeLayer() override {}
     void ShowRoomControls() override {}
-    void OnRoomOption() override { Check(m_state.wTableCount <= ROOM_MAX_TABLES); }
+    void OnRoomOption() override {
+        Check(m_state.wTableCount <= ROOM_MAX_TABLES);
+        // The table view is built once, with the count of the first option,
+        // and keeps that count whatever later options say.
+        if (!m_bViewBuilt) {
+            m_wViewTables = m_state.wTableCount;
+            m_bViewBuilt = true;
+        }
+    }
     void OnRoomTitle() override {}
     void UpdateUserScoreInfo() override {}
     void UpdateServerOnline(size_t users) override { Check(users == m_state.Users.GetActiveUserCount()); }
@@ -68,7 +76,7 @@ public:
     bool HasTableView() const override { return true; }
     void SetTableUser(uint16_t table, uint16_t chair, tagUserData* user) override {
         // The view ignores places it does not have.
-        if (table >= m_state.wTableCount || chair >= ROOM_CHAIR_COUNT) {
+        if (table >= m_wViewTables || chair >= ROOM_CHAIR_COUNT) {
             return;
         }
         if (user == nullptr) {
@@ -152,6 +160,8 @@ private:
     }
     const tagRoomState& m_state;
     std::map<std::pair<uint16_t, uint16_t>, tagUserData*> m_view;
+    uint16_t m_wViewTables = 0;
+    bool m_bViewBuilt = false;
     Game m_game;
 };
 

@@ -361,6 +361,13 @@ TEST_F(RoomMessage, AUserWhoLeavesIsClearedEverywhere) {
     // A status for a user who is not listed changes nothing.
     EXPECT_TRUE(Move(5005, 1, 1, ROOM_STATUS_SITTING));
     EXPECT_EQ(host().GetTableUser(1, 1), nullptr);
+    // The view stays when a later option names a match room: a leaver is
+    // still cleared from it before the record goes.
+    ASSERT_TRUE(Come(6006, 3, 1, ROOM_STATUS_SITTING));
+    ASSERT_EQ(host().GetTableUser(3, 1), User(6006));
+    ASSERT_TRUE(Send(ROOM_MAIN_INFO, ROOM_INFO_SERVER, Option(10, ROOM_TYPE_MATCH)));
+    ASSERT_TRUE(Move(6006, 3, 1, ROOM_STATUS_LEFT));
+    EXPECT_EQ(host().GetTableUser(3, 1), nullptr);
 }
 
 // Status transitions: (who, old place, new place) -> view, game events, start.

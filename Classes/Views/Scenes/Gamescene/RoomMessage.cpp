@@ -123,9 +123,10 @@ bool OnUserCome(CRoomHost& host, tagRoomState& state, CGlobalUnits& units, const
 }
 
 // Clears the table view's place of `user` when it shows that user there.
-void ClearTablePlace(CRoomHost& host, const tagRoomState& state, tagUserData* user, uint16_t table,
-                     uint16_t chair) {
-    if (table == INVALID_TABLE || !state.IsTableRoom() || !host.HasTableView()) {
+// The view, once built, stays when a later room option names another room
+// type, so its places are cleared whatever the type now is.
+void ClearTablePlace(CRoomHost& host, tagUserData* user, uint16_t table, uint16_t chair) {
+    if (table == INVALID_TABLE || !host.HasTableView()) {
         return;
     }
     if (host.GetTableUser(table, chair) == user) {
@@ -149,7 +150,7 @@ bool OnUserStatus(CRoomHost& host, tagRoomState& state, const void* data, size_t
     CRoomGameSink* game = host.GameSink();
 
     if (moved) {
-        ClearTablePlace(host, state, user, oldTable, oldChair);
+        ClearTablePlace(host, user, oldTable, oldChair);
     }
     if (notify.cbUserStatus == ROOM_STATUS_LEFT) {
         const uint16_t meTable = state.MeTable();
@@ -158,7 +159,7 @@ bool OnUserStatus(CRoomHost& host, tagRoomState& state, const void* data, size_t
         }
         // A record that leaves is reused by the next arrival: nothing may
         // keep pointing at it.
-        ClearTablePlace(host, state, user, oldTable, oldChair);
+        ClearTablePlace(host, user, oldTable, oldChair);
         if (isMe) {
             state.pMeUserData = nullptr;
         }
