@@ -2,6 +2,7 @@
 // adverts, the message count, the exchange records), the pay service's
 // (products, orders, pay types, the recharge history, the first-recharge
 // state) and the logon scene's (the channel profile, the version reply).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -94,14 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The QR token and ticket: a text member of an object, or nothing.
     const auto token = dialogrules::JsonTextMember(body, "access_token");
     const auto ticket = dialogrules::JsonTextMember(body, "ticket");
-    const std::string pictureBase = dialogrules::QrPictureUrl("", "");
-    if (ticket && dialogrules::QrPictureUrl("", *ticket).find_first_of("+/ &#=?", pictureBase.size()) !=
-                      std::string::npos) {
-        abort();  // every special byte of a ticket is encoded
+    // Every special byte of a ticket or token is encoded; a '+' stands only
+    // for a space of the text, as form encoding writes it.
+    const auto encodedWell = [](const std::string& text, const std::string& url, size_t from) {
+        const std::string part = url.substr(from);
+        return part.find_first_of("/ &#=?") == std::string::npos &&
+               std::count(part.begin(), part.end(), '+') == std::count(text.begin(), text.end(), ' ');
+    };
+    const size_t pictureBase = dialogrules::QrPictureUrl("", "").size();
+    if (ticket && !encodedWell(*ticket, dialogrules::QrPictureUrl("", *ticket), pictureBase)) {
+        abort();
     }
-    const std::string ticketBase = dialogrules::QrTicketUrl("", "");
-    if (token && dialogrules::QrTicketUrl("", *token).find_first_of("+/ &#=?", ticketBase.size()) !=
-                     std::string::npos) {
+    const size_t ticketBase = dialogrules::QrTicketUrl("", "").size();
+    if (token && !encodedWell(*token, dialogrules::QrTicketUrl("", *token), ticketBase)) {
         abort();
     }
     // The invitation code and the nickname checks on arbitrary text.
