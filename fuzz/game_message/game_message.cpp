@@ -196,5 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 3; ++i) {
         game->OnGameUpdate(kGameStepSeconds);
     }
+    // What the step let go of goes at the end of the frame, as in the game.
+    eng::AutoreleasePool::shared().drain();
     return 0;
 }
