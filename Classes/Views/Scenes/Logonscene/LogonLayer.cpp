@@ -5,6 +5,7 @@
 #include "Common/AutoScreenSize.h"
 #include "Common/MD5.h"
 #include "Platform/WebView.h"
+#include "Views/Scenes/Logonscene/AccountEditBox.h"
 #include "Views/Scenes/Logonscene/LogonRules.h"
 #include "Views/Scenes/Logonscene/LogonScene.h"
 #include "Widgets/NoticeLayer.h"
@@ -177,23 +178,9 @@ bool CLogonLayer::init() {
     }
 
     auto makeBox = [&](const char* placeholder, bool password, float y) -> eng::EditBox* {
-        eng::NineSlice* back = eng::NineSlice::create("image/UI/Res_Inputbk.png");
-        eng::EditBox* edit = eng::EditBox::create({351.f, 65.f}, back);
-        if (edit == nullptr) {
-            return nullptr;
-        }
-        edit->setFont("simhei", 30.f);
-        edit->setFontColor({0, 0, 0});
-        edit->setPlaceHolder(placeholder);
-        edit->setPlaceholderFontColor({120, 131, 136});
-        edit->setMaxLength(kMaxInputLength);
-        edit->setReturnType(eng::EditBoxReturnType::Done);
-        if (password) {
-            edit->setInputFlag(eng::EditBoxInputFlag::Password);
-            edit->setInputMode(eng::EditBoxInputMode::SingleLine);
-        }
-        edit->setDelegate(this);
-        edit->setTouchPriority(kButtonTouchPriority);
+        const logonboxes::AccountBoxSpec spec{
+            {351.f, 65.f}, placeholder, password, kMaxInputLength, kButtonTouchPriority};
+        eng::EditBox* edit = logonboxes::MakeAccountBox(spec, this);
         place(edit, {230.f + 351.f / 2, y}, 2);
         return edit;
     };

@@ -1,5 +1,6 @@
 #include "Views/Scenes/Logonscene/RegisterLayer.h"
 
+#include "Views/Scenes/Logonscene/AccountEditBox.h"
 #include "Views/Scenes/Logonscene/LogonRules.h"
 #include "Views/Scenes/Logonscene/LogonScene.h"
 #include "Widgets/UiKitDefs.h"
@@ -42,25 +43,14 @@ bool CRegisterLayer::init() {
     place(eng::Sprite::create("image/Register/font_okpassword.png"), {60.f, 175.f}, 1);
 
     auto makeBox = [&](const char* placeholder, bool password, float y) -> eng::EditBox* {
-        eng::EditBox* edit = eng::EditBox::create({kEditWidth, kEditHeight},
-                                                  eng::NineSlice::create("image/UI/Res_Inputbk.png"));
-        if (edit == nullptr) {
-            return nullptr;
-        }
-        edit->setFont("simhei", 30.f);
-        edit->setFontColor({0, 0, 0});
-        edit->setPlaceHolder(placeholder);
-        edit->setPlaceholderFontColor({120, 131, 136});
-        edit->setMaxLength(kMaxInputLength);
-        edit->setReturnType(eng::EditBoxReturnType::Done);
-        if (password) {
-            edit->setInputFlag(eng::EditBoxInputFlag::Password);
-            edit->setInputMode(eng::EditBoxInputMode::SingleLine);
-        }
-        edit->setDelegate(this);
         // The boxes take their touches ahead of the dialog, which swallows
         // the rest.
-        edit->setTouchPriority(uikit::kModalTouchPriority - 1);
+        const logonboxes::AccountBoxSpec spec{{kEditWidth, kEditHeight},
+                                              placeholder,
+                                              password,
+                                              kMaxInputLength,
+                                              uikit::kModalTouchPriority - 1};
+        eng::EditBox* edit = logonboxes::MakeAccountBox(spec, this);
         place(edit, {kEditX + kEditWidth / 2, y}, 2);
         return edit;
     };
