@@ -396,6 +396,62 @@ TEST(LobbyRules, RoomListGeometryAndPaging) {
     EXPECT_EQ(lobbyrules::FocusPaging(3, 7), 0);
 }
 
+// One touch on a paged strip: where it began, a move, where it ended.
+TEST(LobbyRules, PageDragCountsOnlyTouchesThatBeganInTheBand) {
+    using End = lobbyrules::PageDrag::End;
+    struct Case {
+        const char* name;
+        bool beganInBand;
+        bool movedInBand;
+        int pages;
+        eng::Vec2 end;
+        bool endedInBand;
+        bool moves;
+        float movedTo;  // the offset the move drags to, when it moves
+        End outcome;
+        float dx;
+    } const cases[] = {
+        // Began at (700, 100) with the strip at offset -640.
+        {"a swipe to the next page", true, true, 2, {640.f, 100.f}, true, true, -700.f, End::Swipe, -60.f},
+        {"a swipe back", true, true, 3, {760.f, 120.f}, true, true, -580.f, End::Swipe, 60.f},
+        {"fifty springs back", true, true, 2, {650.f, 100.f}, true, true, -690.f, End::SnapBack, -50.f},
+        {"a tap", true, true, 2, {702.f, 102.f}, true, true, -638.f, End::Tap, 2.f},
+        {"one page never drags", true, true, 1, {640.f, 100.f}, true, false, 0.f, End::Swipe, -60.f},
+        {"a move out of the band does not drag",
+         true,
+         false,
+         2,
+         {640.f, 100.f},
+         true,
+         false,
+         0.f,
+         End::Swipe,
+         -60.f},
+        {"an end out of the band", true, true, 2, {640.f, 5.f}, false, true, -700.f, End::LeftBand, 0.f},
+        {"began outside", false, true, 2, {640.f, 100.f}, true, false, 0.f, End::Ignored, 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lobbyrules::PageDrag drag;
+        EXPECT_EQ(drag.Begin(c.beganInBand, {700.f, 100.f}, {-640.f, 0.f}), c.beganInBand);
+        float x = 0.f;
+        EXPECT_EQ(drag.Move(c.movedInBand, c.end, c.pages, &x), c.moves);
+        if (c.moves) {
+            EXPECT_FLOAT_EQ(x, c.movedTo);
+        }
+        const lobbyrules::PageDrag::Outcome outcome = drag.Finish(c.endedInBand, c.end);
+        EXPECT_EQ(outcome.end, c.outcome);
+        EXPECT_FLOAT_EQ(outcome.dx, c.dx);
+        // The end closes the touch: a second end or move is not counted.
+        EXPECT_EQ(drag.Finish(true, c.end).end, End::Ignored);
+        EXPECT_FALSE(drag.Move(true, c.end, c.pages, &x));
+    }
+    lobbyrules::PageDrag cancelled;
+    ASSERT_TRUE(cancelled.Begin(true, {700.f, 100.f}, {0.f, 0.f}));
+    cancelled.Cancel();
+    EXPECT_EQ(cancelled.Finish(true, {600.f, 100.f}).end, End::Ignored);
+}
+
 TEST(LobbyRules, ScoreLabelFitsItsWidth) {
     EXPECT_FLOAT_EQ(lobbyrules::ScoreLabelScale(7), 1.f);
     EXPECT_FLOAT_EQ(lobbyrules::ScoreLabelScale(8), 115.f / 120.f);

@@ -60,49 +60,38 @@ bool CPagedStrip::IsTouchList(const eng::Touch* touch) const {
 }
 
 void CPagedStrip::stripTouchBegan(eng::Touch* touch) {
-    // Only a touch that begins in the band is followed; its moves and end
-    // are measured from its own start point.
-    m_bTouchCounted = IsTouchList(touch);
-    if (!m_bTouchCounted) {
+    if (!m_drag.Begin(IsTouchList(touch), touch->getLocation(), m_pScrollView->getContentOffset())) {
         return;
     }
     ENG_LOGI(kTag, "touch begin.");
-    m_TouchStart = touch->getLocation();
-    m_OffsetAtStart = m_pScrollView->getContentOffset();
     sendTouchMessage(touch, kTouchPress);
 }
 
 void CPagedStrip::stripTouchMoved(eng::Touch* touch) {
-    if (!m_bTouchCounted || !IsTouchList(touch) || m_nPageCount < 2) {
-        return;
+    float x = 0.f;
+    if (m_drag.Move(IsTouchList(touch), touch->getLocation(), m_nPageCount, &x)) {
+        m_pScrollView->setContentOffset({x, 0.f}, false);
     }
-    const float x = m_OffsetAtStart.x + (touch->getLocation().x - m_TouchStart.x);
-    m_pScrollView->setContentOffset({x, 0.f}, false);
 }
 
 void CPagedStrip::stripTouchEnded(eng::Touch* touch) {
-    if (!m_bTouchCounted) {
-        return;
-    }
-    m_bTouchCounted = false;
-    if (!IsTouchList(touch)) {
-        adjustScrollView(0.f);
-        return;
-    }
-    const eng::Vec2 at = touch->getLocation();
-    const float dx = at.x - m_TouchStart.x;
-    const float dy = at.y - m_TouchStart.y;
-    switch (lobbyrules::ClassifyRelease(dx, dy)) {
-        case lobbyrules::Release::Tap:
+    const lobbyrules::PageDrag::Outcome outcome = m_drag.Finish(IsTouchList(touch), touch->getLocation());
+    switch (outcome.end) {
+        case lobbyrules::PageDrag::End::Ignored:
+            return;
+        case lobbyrules::PageDrag::End::LeftBand:
+            adjustScrollView(0.f);
+            return;
+        case lobbyrules::PageDrag::End::Tap:
             sendTouchMessage(touch, kTouchTap);
             break;
-        case lobbyrules::Release::Swipe:
-            adjustScrollView(dx);
+        case lobbyrules::PageDrag::End::Swipe:
+            adjustScrollView(outcome.dx);
             if (m_shape.balls) {
                 setCurPageBall();
             }
             break;
-        case lobbyrules::Release::SnapBack:
+        case lobbyrules::PageDrag::End::SnapBack:
             adjustScrollView(0.f);
             break;
     }
@@ -110,7 +99,7 @@ void CPagedStrip::stripTouchEnded(eng::Touch* touch) {
 }
 
 void CPagedStrip::stripTouchCancelled(eng::Touch*) {
-    m_bTouchCounted = false;
+    m_drag.Cancel();
     adjustScrollView(0.f);
 }
 

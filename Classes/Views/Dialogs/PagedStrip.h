@@ -8,6 +8,7 @@
 
 #include "Views/Dialogs/DialogFrame.h"
 #include "Views/Dialogs/PayRules.h"
+#include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Widgets/GameTouch.h"
 #include "engine/core/Layer.h"
 #include "engine/render/Sprite.h"
@@ -52,9 +53,7 @@ protected:
 
 private:
     payrules::StripShape m_shape{payrules::SHOP_STRIP};
-    eng::Vec2 m_TouchStart;
-    eng::Vec2 m_OffsetAtStart;
-    bool m_bTouchCounted = false;
+    lobbyrules::PageDrag m_drag;
     int m_nItemCount = 0;
     int m_nCurPage = 0;
     int m_nPageCount = 1;

@@ -75,6 +75,43 @@ int StepPage(int page, int pages, float dx) {
     return page;
 }
 
+bool PageDrag::Begin(bool inBand, const eng::Vec2& at, const eng::Vec2& offset) {
+    m_counted = inBand;
+    if (m_counted) {
+        m_start = at;
+        m_offsetAtStart = offset;
+    }
+    return m_counted;
+}
+
+bool PageDrag::Move(bool inBand, const eng::Vec2& at, int pages, float* offsetX) const {
+    if (!m_counted || !inBand || pages < 2) {
+        return false;
+    }
+    *offsetX = m_offsetAtStart.x + (at.x - m_start.x);
+    return true;
+}
+
+PageDrag::Outcome PageDrag::Finish(bool inBand, const eng::Vec2& at) {
+    if (!m_counted) {
+        return {};
+    }
+    m_counted = false;
+    if (!inBand) {
+        return {End::LeftBand, 0.f};
+    }
+    const float dx = at.x - m_start.x;
+    switch (ClassifyRelease(dx, at.y - m_start.y)) {
+        case lobbyrules::Release::Tap:
+            return {End::Tap, dx};
+        case lobbyrules::Release::Swipe:
+            return {End::Swipe, dx};
+        case lobbyrules::Release::SnapBack:
+            break;
+    }
+    return {End::SnapBack, dx};
+}
+
 int FocusPaging(int last, int index) {
     if (index > kFocusLastIndex || last < 0) {
         return 0;

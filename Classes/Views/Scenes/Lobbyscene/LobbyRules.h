@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GlobalDef/StateRecords.h"
+#include "engine/base/Types.h"
 
 namespace lobbyrules {
 
@@ -49,6 +50,40 @@ enum class Release { Tap, Swipe, SnapBack };
 Release ClassifyRelease(float dx, float dy);
 // dx < 0 the next page, dx > 0 the previous one, clamped to 0..pages-1.
 int StepPage(int page, int pages, float dx);
+
+// A touch on a paged strip (the room list, the dialogs' card strips),
+// apart from the nodes: it counts only when it began inside the strip's
+// band, and its moves and its end are measured from its own start point.
+// The caller says whether each point lies in the band.
+class PageDrag {
+public:
+    // What a touch's end asks of the strip.
+    enum class End {
+        Ignored,   // the touch did not count
+        LeftBand,  // it ended outside the band: back to the current page
+        Tap,
+        Swipe,     // page by `dx`
+        SnapBack,  // back to the current page
+    };
+    struct Outcome {
+        End end = End::Ignored;
+        float dx = 0.f;
+    };
+
+    // True when the touch counts; `offset` is the strip's offset then.
+    bool Begin(bool inBand, const eng::Vec2& at, const eng::Vec2& offset);
+    // The x offset a move drags the strip to; false when it does not move
+    // (the touch does not count, the point left the band or there is one
+    // page only).
+    bool Move(bool inBand, const eng::Vec2& at, int pages, float* offsetX) const;
+    Outcome Finish(bool inBand, const eng::Vec2& at);
+    void Cancel() { m_counted = false; }
+
+private:
+    eng::Vec2 m_start;
+    eng::Vec2 m_offsetAtStart;
+    bool m_counted = false;
+};
 
 // The remote focus on room cells pages in groups of three: which way to page
 // (-1 left, +1 right, 0 none) when the focus moves from `last` (-1: none yet)

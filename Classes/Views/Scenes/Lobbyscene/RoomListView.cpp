@@ -157,47 +157,38 @@ bool RoomListView::IsTouchList(const eng::Touch* touch) const {
 }
 
 bool RoomListView::onTouchBegan(eng::Touch* touch) {
-    m_bTouchInBand = IsTouchList(touch);
-    if (!m_bTouchInBand) {
+    if (!m_drag.Begin(IsTouchList(touch), touch->getLocation(), m_pScrollView->getContentOffset())) {
         return true;
     }
     ENG_LOGI(kTag, "touch begin.");
-    m_TouchStart = touch->getLocation();
-    m_OffsetAtStart = m_pScrollView->getContentOffset();
     sendTouchMessage(touch, kTouchBegan);
     return true;
 }
 
 void RoomListView::onTouchMoved(eng::Touch* touch) {
-    if (!m_bTouchInBand || !IsTouchList(touch) || m_nPageCount < 2) {
-        return;
+    float x = 0.f;
+    if (m_drag.Move(IsTouchList(touch), touch->getLocation(), m_nPageCount, &x)) {
+        m_pScrollView->setContentOffset({x, 0.f}, false);
     }
-    const float x = touch->getLocation().x - m_TouchStart.x + m_OffsetAtStart.x;
-    m_pScrollView->setContentOffset({x, 0.f}, false);
 }
 
 void RoomListView::onTouchEnded(eng::Touch* touch) {
-    if (!m_bTouchInBand) {
-        return;
-    }
-    m_bTouchInBand = false;
-    if (!IsTouchList(touch)) {
-        // A drag that left the band must not leave the strip between pages.
-        adjustScrollView(0.f);
-        return;
-    }
-    const eng::Vec2 at = touch->getLocation();
-    const float dx = at.x - m_TouchStart.x;
-    const float dy = at.y - m_TouchStart.y;
-    switch (lobbyrules::ClassifyRelease(dx, dy)) {
-        case lobbyrules::Release::Tap:
+    const lobbyrules::PageDrag::Outcome outcome = m_drag.Finish(IsTouchList(touch), touch->getLocation());
+    switch (outcome.end) {
+        case lobbyrules::PageDrag::End::Ignored:
+            return;
+        case lobbyrules::PageDrag::End::LeftBand:
+            // A drag that left the band must not leave the strip between pages.
+            adjustScrollView(0.f);
+            return;
+        case lobbyrules::PageDrag::End::Tap:
             sendTouchMessage(touch, kTouchTap);
             break;
-        case lobbyrules::Release::Swipe:
-            adjustScrollView(dx);
+        case lobbyrules::PageDrag::End::Swipe:
+            adjustScrollView(outcome.dx);
             setCurPageBall();
             break;
-        case lobbyrules::Release::SnapBack:
+        case lobbyrules::PageDrag::End::SnapBack:
             adjustScrollView(0.f);
             break;
     }
@@ -205,7 +196,7 @@ void RoomListView::onTouchEnded(eng::Touch* touch) {
 }
 
 void RoomListView::onTouchCancelled(eng::Touch*) {
-    m_bTouchInBand = false;
+    m_drag.Cancel();
     adjustScrollView(0.f);
 }
 

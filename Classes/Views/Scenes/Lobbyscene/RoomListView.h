@@ -4,6 +4,7 @@
 // enters that room through the lobby.
 #pragma once
 
+#include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Widgets/GameTouch.h"
 #include "engine/core/Layer.h"
 #include "engine/widgets/ScrollView.h"
@@ -52,9 +53,7 @@ private:
     eng::Sprite* m_pLeftArrow = nullptr;
     eng::Sprite* m_pRightArrow = nullptr;
     eng::Node* m_pContainer = nullptr;
-    eng::Vec2 m_TouchStart;
-    eng::Vec2 m_OffsetAtStart;
-    bool m_bTouchInBand = false;
+    lobbyrules::PageDrag m_drag;
     int m_nRoomCount = 0;
     int m_nCurPage = 0;
     int m_nPageCount = 1;
