@@ -13,52 +13,18 @@
 #include "GlobalDef/CMD_ToolServer.h"
 #include "Views/Dialogs/DialogRules.h"
 #include "engine/base/Log.h"
+#include "servers/base/ReplySkeleton.h"
 
 namespace loopback {
 namespace {
 
 constexpr const char* kTag = "tool-server";
 
-template <class T>
-std::vector<uint8_t> bytesOf(const T& record) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    const auto* p = reinterpret_cast<const uint8_t*>(&record);
-    return std::vector<uint8_t>(p, p + sizeof(T));
-}
-
-template <class T>
-T zeroed() {
-    T record;
-    std::memset(&record, 0, sizeof(record));
-    return record;
-}
-
-// A request of exactly its record's size.
-template <class T>
-bool readRequest(const Packet& packet, T& out) {
-    if (packet.data.size() != sizeof(T)) {
-        return false;
-    }
-    std::memcpy(&out, packet.data.data(), sizeof(T));
-    return true;
-}
-
-// A GB2312 text into a field, cut to leave its NUL.
-void putField(char* field, size_t capacity, const std::string& gb) {
-    std::memset(field, 0, capacity);
-    std::memcpy(field, gb.data(), gb.size() < capacity ? gb.size() : capacity - 1);
-}
-
-// A UTF-8 text into a GB2312 field, cut to leave its NUL.
-void putText(char* field, size_t capacity, const char* utf8) {
-    putField(field, capacity, u2a(utf8));
-}
-
-// A GB2312 field of a request, up to its NUL.
-std::string fieldText(const char* field, size_t capacity) {
-    const void* end = std::memchr(field, '\0', capacity);
-    return std::string(field, end ? static_cast<const char*>(end) - field : capacity);
-}
+// The answer to a request for a user the store does not hold.
+constexpr const char* kTextNoUser = "用户信息不存在!";
+// The answer when a change would take a balance past its range. The store
+// only keeps a change its handler accepted, so a refused one leaves nothing.
+constexpr const char* kTextOutOfRange = "金额超出范围!";
 
 bool sameDigest(const std::string& stored, const char* field, size_t capacity) {
     const std::string given = fieldText(field, capacity);
@@ -73,11 +39,13 @@ void reply(Server& s, ConnectionId c, uint16_t sub, const std::vector<uint8_t>& 
     s.send(c, TOOL_MAIN_SERVICE, sub, data);
 }
 
-// A result record with its UTF-8 text put into its `szText`.
-template <class Result>
-void replyWithText(Server& s, ConnectionId c, uint16_t sub, Result& r, const char* text) {
-    putText(r.szText, sizeof(r.szText), text);
-    reply(s, c, sub, bytesOf(r));
+// A request answered by one result with a text, on the service's main
+// command: the result says "failed" with the unknown-user text until the
+// work says otherwise.
+template <class Request, class Result, class Work>
+void answer(Server& s, ConnectionId c, const Packet& p, uint16_t sub, Work&& work,
+            Result result = failedResult<Result>()) {
+    replyWithText<Request>(s, c, p, TOOL_MAIN_SERVICE, sub, result, kTextNoUser, std::forward<Work>(work));
 }
 
 // The user's score and bank score as the store holds them now, when it
@@ -106,12 +74,6 @@ void replyList(Server& s, ConnectionId c, uint16_t sub, const Item (&items)[N], 
     end.cbEndFlag = 1;
     reply(s, c, sub, bytesOf(end));
 }
-
-// The answer to a request for a user the store does not hold.
-constexpr const char* kTextNoUser = "用户信息不存在!";
-// The answer when a change would take a balance past its range. The store
-// only keeps a change its handler accepted, so a refused one leaves nothing.
-constexpr const char* kTextOutOfRange = "金额超出范围!";
 
 // Goods of the exchange: kind 0 pays bank score, kind 1 is sent to a phone.
 struct Goods {
@@ -369,109 +331,101 @@ void ToolServer::installHandlers() {
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_BANK_OPERATE, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestBankOperate request{};
-        auto r = zeroed<CMD_GT_RequestBankOperateResult>();
-        r.nResult = 1;
-        const char* text = kTextNoUser;
-        if (readRequest(p, request)) {
-            r.dwUserID = request.dwUserID;
-            const bool done = store.update(request.dwUserID, [&](Account& a) {
-                if (request.lAmount <= 0) {
-                    text = "请输入正确的金额!";
-                    return false;
+        answer<CMD_GT_RequestBankOperate, CMD_GT_RequestBankOperateResult>(
+            s, c, p, TOOL_BANK_OPERATE_RESULT, [&](const auto& request, auto& r, std::string& text) {
+                r.dwUserID = request.dwUserID;
+                const bool done = store.update(request.dwUserID, [&](Account& a) {
+                    if (request.lAmount <= 0) {
+                        text = "请输入正确的金额!";
+                        return false;
+                    }
+                    if (request.cbOperate == 0) {
+                        if (a.score < request.lAmount) {
+                            text = "您身上的金币不足!";
+                            return false;
+                        }
+                        if (!scoremath::AddOrRefuse(&a.bankScore, request.lAmount, "deposit bank score")) {
+                            text = "银行金币已达上限!";
+                            return false;
+                        }
+                        a.score -= request.lAmount;
+                    } else {
+                        if (!sameDigest(a.bankPasswordDigest, request.szBankPassword,
+                                        sizeof(request.szBankPassword))) {
+                            text = "银行密码错误!";
+                            return false;
+                        }
+                        if (a.bankScore < request.lAmount) {
+                            text = "银行金币不足!";
+                            return false;
+                        }
+                        if (!scoremath::AddOrRefuse(&a.score, request.lAmount, "withdrawal score")) {
+                            text = "身上金币已达上限!";
+                            return false;
+                        }
+                        a.bankScore -= request.lAmount;
+                    }
+                    return true;
+                });
+                if (done) {
+                    r.nResult = 0;
+                    text = "";
                 }
-                if (request.cbOperate == 0) {
-                    if (a.score < request.lAmount) {
-                        text = "您身上的金币不足!";
-                        return false;
-                    }
-                    if (!scoremath::AddOrRefuse(&a.bankScore, request.lAmount, "deposit bank score")) {
-                        text = "银行金币已达上限!";
-                        return false;
-                    }
-                    a.score -= request.lAmount;
-                } else {
-                    if (!sameDigest(a.bankPasswordDigest, request.szBankPassword,
-                                    sizeof(request.szBankPassword))) {
-                        text = "银行密码错误!";
-                        return false;
-                    }
-                    if (a.bankScore < request.lAmount) {
-                        text = "银行金币不足!";
-                        return false;
-                    }
-                    if (!scoremath::AddOrRefuse(&a.score, request.lAmount, "withdrawal score")) {
-                        text = "身上金币已达上限!";
-                        return false;
-                    }
-                    a.bankScore -= request.lAmount;
-                }
-                return true;
+                putBalances(r, store, request.dwUserID);
             });
-            if (done) {
-                r.nResult = 0;
-                text = "";
-            }
-            putBalances(r, store, request.dwUserID);
-        }
-        replyWithText(s, c, TOOL_BANK_OPERATE_RESULT, r, text);
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_LOAN_INFO, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestLoanInfo request{};
-        auto r = zeroed<CMD_GT_RequestLoanInfoResult>();
-        r.nResult = 1;
-        const char* text = kTextNoUser;
-        if (readRequest(p, request)) {
-            const bool done = store.update(request.dwUserID, [&](Account& a) {
-                if (!sameDigest(a.passwordDigest, request.szPassword, sizeof(request.szPassword))) {
-                    text = "密码错误!";
-                    return false;
-                }
-                switch (request.dwKind) {
-                    case TOOL_LOAN_BORROW:
-                        if (a.borrowsLeft <= 0) {
-                            text = "今日借款次数已用完!";
-                            return false;
-                        }
-                        if (!scoremath::AddOrRefuse(&a.loanDebt, kLoanAmount, "loan debt") ||
-                            !scoremath::AddOrRefuse(&a.bankScore, kLoanAmount, "loan bank score")) {
-                            text = kTextOutOfRange;
-                            return false;
-                        }
-                        a.borrowsLeft -= 1;
-                        text = "借款成功!";
-                        return true;
-                    case TOOL_LOAN_REPAY:
-                        if (a.loanDebt <= 0) {
-                            text = "您没有借款!";
-                            return false;
-                        }
-                        if (a.bankScore < a.loanDebt) {
-                            text = "银行金币不足,无法还款!";
-                            return false;
-                        }
-                        a.bankScore -= a.loanDebt;
-                        a.loanDebt = 0;
-                        text = "还款成功!";
-                        return true;
-                    case TOOL_LOAN_QUERY:
-                        text = "";
-                        return true;
-                    default:
-                        text = "无效的操作!";
+        answer<CMD_GT_RequestLoanInfo, CMD_GT_RequestLoanInfoResult>(
+            s, c, p, TOOL_LOAN_INFO_RESULT, [&](const auto& request, auto& r, std::string& text) {
+                const bool done = store.update(request.dwUserID, [&](Account& a) {
+                    if (!sameDigest(a.passwordDigest, request.szPassword, sizeof(request.szPassword))) {
+                        text = "密码错误!";
                         return false;
+                    }
+                    switch (request.dwKind) {
+                        case TOOL_LOAN_BORROW:
+                            if (a.borrowsLeft <= 0) {
+                                text = "今日借款次数已用完!";
+                                return false;
+                            }
+                            if (!scoremath::AddOrRefuse(&a.loanDebt, kLoanAmount, "loan debt") ||
+                                !scoremath::AddOrRefuse(&a.bankScore, kLoanAmount, "loan bank score")) {
+                                text = kTextOutOfRange;
+                                return false;
+                            }
+                            a.borrowsLeft -= 1;
+                            text = "借款成功!";
+                            return true;
+                        case TOOL_LOAN_REPAY:
+                            if (a.loanDebt <= 0) {
+                                text = "您没有借款!";
+                                return false;
+                            }
+                            if (a.bankScore < a.loanDebt) {
+                                text = "银行金币不足,无法还款!";
+                                return false;
+                            }
+                            a.bankScore -= a.loanDebt;
+                            a.loanDebt = 0;
+                            text = "还款成功!";
+                            return true;
+                        case TOOL_LOAN_QUERY:
+                            text = "";
+                            return true;
+                        default:
+                            text = "无效的操作!";
+                            return false;
+                    }
+                });
+                if (auto a = store.findById(request.dwUserID)) {
+                    r.nResult = done ? 0 : 1;
+                    r.lScore = a->score;
+                    r.lBankScore = a->bankScore;
+                    r.lLoanValue1 = a->loanDebt;
+                    r.lLoanValue2 = a->borrowsLeft;
                 }
             });
-            if (auto a = store.findById(request.dwUserID)) {
-                r.nResult = done ? 0 : 1;
-                r.lScore = a->score;
-                r.lBankScore = a->bankScore;
-                r.lLoanValue1 = a->loanDebt;
-                r.lLoanValue2 = a->borrowsLeft;
-            }
-        }
-        replyWithText(s, c, TOOL_LOAN_INFO_RESULT, r, text);
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_LOTTERY_DATA, [](Server& s, ConnectionId c, const Packet&) {
@@ -485,38 +439,35 @@ void ToolServer::installHandlers() {
     // A spin lands on the sectors in turn; VIP members spin the outer ring.
     server.on(TOOL_MAIN_SERVICE, TOOL_LOTTERY_SPIN,
               [this, &store](Server& s, ConnectionId c, const Packet& p) {
-                  CMD_GT_RequestUserID request{};
-                  auto r = zeroed<CMD_GT_LotterySpinResult>();
-                  r.nResult = 1;
-                  const char* text = kTextNoUser;
-                  if (readRequest(p, request)) {
-                      r.dwUserID = request.dwUserID;
-                      const uint32_t sector = m_spins++ % 6;
-                      int32_t ring = 0;
-                      int32_t prize = 0;
-                      const bool done = store.update(request.dwUserID, [&](Account& a) {
-                          ring = a.memberOrder > 0 ? 1 : 0;
-                          prize = kRingValues[ring * 6 + static_cast<int>(sector)];
-                          if (a.score > INT32_MAX - prize) {
-                              ENG_LOGW(kTag, "turntable prize refused: the score would overflow");
-                              text = "领取失败!";
-                              return false;
+                  // A request of another size is answered without a text.
+                  replyWithText<CMD_GT_RequestUserID>(
+                      s, c, p, TOOL_MAIN_SERVICE, TOOL_LOTTERY_SPIN_RESULT,
+                      failedResult<CMD_GT_LotterySpinResult>(), "",
+                      [&](const auto& request, auto& r, std::string& text) {
+                          text = kTextNoUser;
+                          r.dwUserID = request.dwUserID;
+                          const uint32_t sector = m_spins++ % 6;
+                          int32_t ring = 0;
+                          int32_t prize = 0;
+                          const bool done = store.update(request.dwUserID, [&](Account& a) {
+                              ring = a.memberOrder > 0 ? 1 : 0;
+                              prize = kRingValues[ring * 6 + static_cast<int>(sector)];
+                              if (a.score > INT32_MAX - prize) {
+                                  ENG_LOGW(kTag, "turntable prize refused: the score would overflow");
+                                  text = "领取失败!";
+                                  return false;
+                              }
+                              a.score += prize;
+                              return true;
+                          });
+                          if (done) {
+                              r.nResult = 0;
+                              r.dwReserved = sector;
+                              r.nRing = ring;
+                              r.dwReserved2 = static_cast<uint32_t>(prize);
+                              text = "恭喜您获得" + std::to_string(prize) + "金币!";
                           }
-                          a.score += prize;
-                          return true;
                       });
-                      if (done) {
-                          r.nResult = 0;
-                          r.dwReserved = sector;
-                          r.nRing = ring;
-                          r.dwReserved2 = static_cast<uint32_t>(prize);
-                          const std::string won = "恭喜您获得" + std::to_string(prize) + "金币!";
-                          putText(r.szText, sizeof(r.szText), won.c_str());
-                      } else {
-                          putText(r.szText, sizeof(r.szText), text);
-                      }
-                  }
-                  reply(s, c, TOOL_LOTTERY_SPIN_RESULT, bytesOf(r));
               });
 
     // Opening the calendar signs today in.
@@ -581,67 +532,65 @@ void ToolServer::installHandlers() {
               });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_MODIFY_USER_INFO, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestModifyUserInfo request{};
-        auto r = zeroed<CMD_GT_RequestModifyUserInfoResult>();
-        r.nResult = 1;
-        const char* text = kTextNoUser;
-        if (readRequest(p, request)) {
-            r.dwChange = request.dwChange;
-            r.dwUserID = request.dwUserID;
-            const bool done = store.update(request.dwUserID, [&](Account& a) {
-                switch (request.dwChange) {
-                    case TOOL_MODIFY_FACE:
-                        a.faceId = static_cast<uint16_t>(request.dwFaceID);
-                        text = "头像修改成功!";
-                        return true;
-                    case TOOL_MODIFY_PASSWORD:
-                        if (!sameDigest(a.passwordDigest, request.szOldPassword,
-                                        sizeof(request.szOldPassword))) {
-                            text = "原密码错误!";
-                            return false;
+        answer<CMD_GT_RequestModifyUserInfo, CMD_GT_RequestModifyUserInfoResult>(
+            s, c, p, TOOL_MODIFY_USER_INFO_RESULT, [&](const auto& request, auto& r, std::string& text) {
+                r.dwChange = request.dwChange;
+                r.dwUserID = request.dwUserID;
+                const bool done = store.update(request.dwUserID, [&](Account& a) {
+                    switch (request.dwChange) {
+                        case TOOL_MODIFY_FACE:
+                            a.faceId = static_cast<uint16_t>(request.dwFaceID);
+                            text = "头像修改成功!";
+                            return true;
+                        case TOOL_MODIFY_PASSWORD:
+                            if (!sameDigest(a.passwordDigest, request.szOldPassword,
+                                            sizeof(request.szOldPassword))) {
+                                text = "原密码错误!";
+                                return false;
+                            }
+                            a.passwordDigest =
+                                fieldText(request.szNewPassword, sizeof(request.szNewPassword));
+                            // The store keeps digests only.
+                            if (!AccountStore::IsDigest(a.passwordDigest)) {
+                                text = "密码格式错误!";
+                                return false;
+                            }
+                            text = "密码修改成功!";
+                            return true;
+                        case TOOL_MODIFY_NICKNAME: {
+                            // The client's checks are repeated here: a name of
+                            // the pattern that converts, and a gender of 1 or 2.
+                            const std::string nick =
+                                fieldText(request.szNickName, sizeof(request.szNickName));
+                            if (nick != a.nickName && !dialogrules::NicknameAcceptableGb(nick)) {
+                                text = "帐号为4~16个字母,数字或汉字组成，请重新输入!";
+                                return false;
+                            }
+                            if (request.dwGender != dialogrules::GENDER_MALE &&
+                                request.dwGender != dialogrules::GENDER_FEMALE) {
+                                text = "无效的操作!";
+                                return false;
+                            }
+                            a.nickName = nick;
+                            a.gender = static_cast<uint8_t>(request.dwGender);
+                            text = "资料修改成功!";
+                            return true;
                         }
-                        a.passwordDigest = fieldText(request.szNewPassword, sizeof(request.szNewPassword));
-                        // The store keeps digests only.
-                        if (!AccountStore::IsDigest(a.passwordDigest)) {
-                            text = "密码格式错误!";
-                            return false;
-                        }
-                        text = "密码修改成功!";
-                        return true;
-                    case TOOL_MODIFY_NICKNAME: {
-                        // The client's checks are repeated here: a name of
-                        // the pattern that converts, and a gender of 1 or 2.
-                        const std::string nick = fieldText(request.szNickName, sizeof(request.szNickName));
-                        if (nick != a.nickName && !dialogrules::NicknameAcceptableGb(nick)) {
-                            text = "帐号为4~16个字母,数字或汉字组成，请重新输入!";
-                            return false;
-                        }
-                        if (request.dwGender != dialogrules::GENDER_MALE &&
-                            request.dwGender != dialogrules::GENDER_FEMALE) {
+                        default:
                             text = "无效的操作!";
                             return false;
-                        }
-                        a.nickName = nick;
-                        a.gender = static_cast<uint8_t>(request.dwGender);
-                        text = "资料修改成功!";
-                        return true;
                     }
-                    default:
-                        text = "无效的操作!";
-                        return false;
+                });
+                if (done) {
+                    r.nResult = 0;
+                    if (auto a = store.findById(request.dwUserID)) {
+                        r.wFaceID = a->faceId;
+                        r.cbGender = a->gender;
+                        putField(r.szNickName, sizeof(r.szNickName), a->nickName);
+                        putField(r.szPassword, sizeof(r.szPassword), a->passwordDigest);
+                    }
                 }
             });
-            if (done) {
-                r.nResult = 0;
-                if (auto a = store.findById(request.dwUserID)) {
-                    r.wFaceID = a->faceId;
-                    r.cbGender = a->gender;
-                    putField(r.szNickName, sizeof(r.szNickName), a->nickName);
-                    putField(r.szPassword, sizeof(r.szPassword), a->passwordDigest);
-                }
-            }
-        }
-        replyWithText(s, c, TOOL_MODIFY_USER_INFO_RESULT, r, text);
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_FEEDBACK, [this, &store](Server& s, ConnectionId c, const Packet& p) {
@@ -679,90 +628,86 @@ void ToolServer::installHandlers() {
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_EXCHANGE_GOODS, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestExchangeGoods request{};
-        auto r = zeroed<CMD_GT_RequestTextResult>();
-        r.nResult = 1;
-        const char* text = kTextNoUser;
-        if (readRequest(p, request)) {
-            const Goods* goods = nullptr;
-            for (const Goods& g : kGoods) {
-                if (g.id == request.dwGoodsID) {
-                    goods = &g;
+        answer<CMD_GT_RequestExchangeGoods, CMD_GT_RequestTextResult>(
+            s, c, p, TOOL_EXCHANGE_GOODS_RESULT, [&](const auto& request, auto& r, std::string& text) {
+                const Goods* goods = nullptr;
+                for (const Goods& g : kGoods) {
+                    if (g.id == request.dwGoodsID) {
+                        goods = &g;
+                    }
                 }
-            }
-            const bool done = goods != nullptr && store.update(request.dwUserID, [&](Account& a) {
-                if (goods->kind >= 1 && fieldText(request.szPhone, sizeof(request.szPhone)).empty()) {
-                    text = "请输入手机号码!";
-                    return false;
+                const bool done = goods != nullptr && store.update(request.dwUserID, [&](Account& a) {
+                    if (goods->kind >= 1 && fieldText(request.szPhone, sizeof(request.szPhone)).empty()) {
+                        text = "请输入手机号码!";
+                        return false;
+                    }
+                    if (a.tickets < static_cast<int32_t>(goods->price)) {
+                        text = "您的奖券不足!";
+                        return false;
+                    }
+                    if (!scoremath::AddOrRefuse(&a.bankScore, int64_t(goods->bankGain),
+                                                "exchange bank score")) {
+                        text = kTextOutOfRange;
+                        return false;
+                    }
+                    a.tickets -= static_cast<int32_t>(goods->price);
+                    return true;
+                });
+                if (goods == nullptr) {
+                    text = "商品不存在!";
                 }
-                if (a.tickets < static_cast<int32_t>(goods->price)) {
-                    text = "您的奖券不足!";
-                    return false;
+                if (done) {
+                    r.nResult = 0;
+                    r.dwValue = goods->bankGain;
+                    text = "兑换成功";
                 }
-                if (!scoremath::AddOrRefuse(&a.bankScore, int64_t(goods->bankGain), "exchange bank score")) {
-                    text = kTextOutOfRange;
-                    return false;
-                }
-                a.tickets -= static_cast<int32_t>(goods->price);
-                return true;
             });
-            if (goods == nullptr) {
-                text = "商品不存在!";
-            }
-            if (done) {
-                r.nResult = 0;
-                r.dwValue = goods->bankGain;
-                text = "兑换成功";
-            }
-        }
-        replyWithText(s, c, TOOL_EXCHANGE_GOODS_RESULT, r, text);
         // The client leaves this link open: the server ends it.
         s.close(c);
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_ACCOUNT_FORMAL, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestAccountFormal request{};
-        auto r = zeroed<CMD_GT_RequestTextResult>();
-        r.nResult = 1;
-        r.dwValue = 1;
-        const char* text = kTextNoUser;
-        if (readRequest(p, request)) {
-            const std::string name = fieldText(request.szAccounts, sizeof(request.szAccounts));
-            const auto holder = store.findByAccounts(name);
-            const bool taken = holder && holder->userId != request.dwUserID;
-            if (name.empty()) {
-                text = "请输入帐号!";
-            } else if (name.size() < kFormalNameMin || name.size() > kFormalNameMax) {
-                text = "帐号长度限制4~16个字符!";
-            } else if (request.dwOperate == TOOL_FORMAL_CHECK_NAME) {
-                // A name check answers with a value other than 0.
-                r.nResult = taken ? 1 : 0;
-                text = taken ? "帐号已存在!" : "帐号可用";
-            } else if (request.dwOperate == TOOL_FORMAL_MAKE) {
-                const std::string digest = fieldText(request.szPassword, sizeof(request.szPassword));
-                if (taken) {
-                    text = "帐号已存在!";
-                } else if (!AccountStore::IsDigest(digest)) {
-                    text = "密码格式错误!";
-                } else if (store.update(request.dwUserID, [&](Account& a) {
-                               if (!a.guest) {
-                                   text = "您已经是正式帐号!";
-                                   return false;
-                               }
-                               a.accounts = name;
-                               a.passwordDigest = digest;
-                               a.guest = false;
-                               return true;
-                           })) {
-                    r.nResult = 0;
-                    r.dwValue = 0;
-                    text = "转正成功";
+        auto failed = failedResult<CMD_GT_RequestTextResult>();
+        failed.dwValue = 1;
+        answer<CMD_GT_RequestAccountFormal>(
+            s, c, p, TOOL_ACCOUNT_FORMAL_RESULT,
+            [&](const auto& request, auto& r, std::string& text) {
+                const std::string name = fieldText(request.szAccounts, sizeof(request.szAccounts));
+                const auto holder = store.findByAccounts(name);
+                const bool taken = holder && holder->userId != request.dwUserID;
+                if (name.empty()) {
+                    text = "请输入帐号!";
+                } else if (name.size() < kFormalNameMin || name.size() > kFormalNameMax) {
+                    text = "帐号长度限制4~16个字符!";
+                } else if (request.dwOperate == TOOL_FORMAL_CHECK_NAME) {
+                    // A name check answers with a value other than 0.
+                    r.nResult = taken ? 1 : 0;
+                    text = taken ? "帐号已存在!" : "帐号可用";
+                } else if (request.dwOperate == TOOL_FORMAL_MAKE) {
+                    const std::string digest = fieldText(request.szPassword, sizeof(request.szPassword));
+                    if (taken) {
+                        text = "帐号已存在!";
+                    } else if (!AccountStore::IsDigest(digest)) {
+                        text = "密码格式错误!";
+                    } else if (store.update(request.dwUserID, [&](Account& a) {
+                                   if (!a.guest) {
+                                       text = "您已经是正式帐号!";
+                                       return false;
+                                   }
+                                   a.accounts = name;
+                                   a.passwordDigest = digest;
+                                   a.guest = false;
+                                   return true;
+                               })) {
+                        r.nResult = 0;
+                        r.dwValue = 0;
+                        text = "转正成功";
+                    }
+                } else {
+                    text = "无效的操作!";
                 }
-            } else {
-                text = "无效的操作!";
-            }
-        }
-        replyWithText(s, c, TOOL_ACCOUNT_FORMAL_RESULT, r, text);
+            },
+            failed);
         s.close(c);
     });
 
@@ -861,79 +806,72 @@ void ToolServer::installHandlers() {
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_GET_SCORE, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestShareGetScore request{};
-        auto r = zeroed<CMD_GT_RequestShareGetScoreResult>();
-        r.nResult = 1;
-        const char* text = kTextNoUser;
-        if (readRequest(p, request)) {
-            r.dwUserID = request.dwUserID;
-            r.dwFriendID = request.dwFriendID;
-            r.dwFriendLevel = request.dwFriendLevel;
-            const auto friendAccount = store.findById(request.dwFriendID);
-            int32_t gained = 0;
-            const bool done = store.update(request.dwUserID, [&](Account& a) {
-                text = "该好友的奖励不可领取!";
-                if (!friendAccount || friendAccount->invitedBy != a.userId) {
-                    return false;
-                }
-                for (const InviteReward& reward : OpenRewards(a, *friendAccount)) {
-                    if (reward.level == request.dwFriendLevel && a.tickets <= INT32_MAX - reward.tickets) {
-                        a.tickets += reward.tickets;
-                        a.inviteClaims += (a.inviteClaims.empty() ? "" : ",") +
-                                          ClaimKey(request.dwFriendID, request.dwFriendLevel);
-                        gained = reward.tickets;
-                        return true;
+        answer<CMD_GT_RequestShareGetScore, CMD_GT_RequestShareGetScoreResult>(
+            s, c, p, TOOL_SHARE_GET_SCORE_RESULT, [&](const auto& request, auto& r, std::string& text) {
+                r.dwUserID = request.dwUserID;
+                r.dwFriendID = request.dwFriendID;
+                r.dwFriendLevel = request.dwFriendLevel;
+                const auto friendAccount = store.findById(request.dwFriendID);
+                int32_t gained = 0;
+                const bool done = store.update(request.dwUserID, [&](Account& a) {
+                    text = "该好友的奖励不可领取!";
+                    if (!friendAccount || friendAccount->invitedBy != a.userId) {
+                        return false;
                     }
+                    for (const InviteReward& reward : OpenRewards(a, *friendAccount)) {
+                        if (reward.level == request.dwFriendLevel &&
+                            a.tickets <= INT32_MAX - reward.tickets) {
+                            a.tickets += reward.tickets;
+                            a.inviteClaims += (a.inviteClaims.empty() ? "" : ",") +
+                                              ClaimKey(request.dwFriendID, request.dwFriendLevel);
+                            gained = reward.tickets;
+                            return true;
+                        }
+                    }
+                    return false;
+                });
+                if (done) {
+                    r.nResult = 0;
+                    r.lTickets = gained;
+                    text = "领取成功!";
                 }
-                return false;
             });
-            if (done) {
-                r.nResult = 0;
-                r.lTickets = gained;
-                text = "领取成功!";
-            }
-        }
-        replyWithText(s, c, TOOL_SHARE_GET_SCORE_RESULT, r, text);
     });
 
     // An invitation code is the inviter's game id; each player may enter one.
     server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_KEY, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestShareKey request{};
-        auto r = zeroed<CMD_GT_RequestTextResult>();
-        r.nResult = 1;
-        const char* text = kTextNoUser;
-        if (readRequest(p, request)) {
-            r.dwValue = request.dwUserID;
-            const auto inviter = store.findByGameId(request.dwCode);
-            const bool done = store.update(request.dwUserID, [&](Account& a) {
-                if (!inviter) {
-                    text = "邀请码无效!";
-                    return false;
+        answer<CMD_GT_RequestShareKey, CMD_GT_RequestTextResult>(
+            s, c, p, TOOL_SHARE_KEY_RESULT, [&](const auto& request, auto& r, std::string& text) {
+                r.dwValue = request.dwUserID;
+                const auto inviter = store.findByGameId(request.dwCode);
+                const bool done = store.update(request.dwUserID, [&](Account& a) {
+                    if (!inviter) {
+                        text = "邀请码无效!";
+                        return false;
+                    }
+                    if (inviter->userId == a.userId) {
+                        text = "不能使用自己的邀请码!";
+                        return false;
+                    }
+                    if (a.invitedBy != 0) {
+                        text = "您已经领取过新手礼包!";
+                        return false;
+                    }
+                    if (a.score > INT32_MAX - kNewbieScore || a.tickets > INT32_MAX - kNewbieTickets) {
+                        ENG_LOGW(kTag, "newbie gift refused: a balance would overflow");
+                        text = "领取失败!";
+                        return false;
+                    }
+                    a.invitedBy = inviter->userId;
+                    a.score += kNewbieScore;
+                    a.tickets += kNewbieTickets;
+                    return true;
+                });
+                if (done) {
+                    r.nResult = 0;
+                    text = "领取成功,获得10000秋豆+100奖券!";
                 }
-                if (inviter->userId == a.userId) {
-                    text = "不能使用自己的邀请码!";
-                    return false;
-                }
-                if (a.invitedBy != 0) {
-                    text = "您已经领取过新手礼包!";
-                    return false;
-                }
-                if (a.score > INT32_MAX - kNewbieScore || a.tickets > INT32_MAX - kNewbieTickets) {
-                    ENG_LOGW(kTag, "newbie gift refused: a balance would overflow");
-                    text = "领取失败!";
-                    return false;
-                }
-                a.invitedBy = inviter->userId;
-                a.score += kNewbieScore;
-                a.tickets += kNewbieTickets;
-                return true;
             });
-            if (done) {
-                r.nResult = 0;
-                text = "领取成功,获得10000秋豆+100奖券!";
-            }
-        }
-        replyWithText(s, c, TOOL_SHARE_KEY_RESULT, r, text);
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_SHARE_SUCCESS, [](Server& s, ConnectionId c, const Packet& p) {
@@ -945,32 +883,28 @@ void ToolServer::installHandlers() {
     });
 
     server.on(TOOL_MAIN_SERVICE, TOOL_GET_PAY_GIFT, [&store](Server& s, ConnectionId c, const Packet& p) {
-        CMD_GT_RequestPayGift request{};
-        auto r = zeroed<CMD_GT_RequestBankOperateResult>();
-        r.nResult = 1;
-        const char* text = kTextNoUser;
-        if (readRequest(p, request)) {
-            r.dwUserID = request.dwUserID;
-            const bool done = store.update(request.dwUserID, [&](Account& a) {
-                if (a.payGiftTaken || a.payGiftCount < 1) {
-                    text = "您今天已领取过不能重复领取!";
-                    return false;
+        answer<CMD_GT_RequestPayGift, CMD_GT_RequestBankOperateResult>(
+            s, c, p, TOOL_GET_PAY_GIFT_RESULT, [&](const auto& request, auto& r, std::string& text) {
+                r.dwUserID = request.dwUserID;
+                const bool done = store.update(request.dwUserID, [&](Account& a) {
+                    if (a.payGiftTaken || a.payGiftCount < 1) {
+                        text = "您今天已领取过不能重复领取!";
+                        return false;
+                    }
+                    if (!scoremath::AddOrRefuse(&a.score, kDailyGiftScore, "daily gift score")) {
+                        text = kTextOutOfRange;
+                        return false;
+                    }
+                    a.payGiftTaken = true;
+                    a.payGiftCount -= 1;
+                    return true;
+                });
+                if (done) {
+                    r.nResult = 0;
+                    text = "领取成功";
                 }
-                if (!scoremath::AddOrRefuse(&a.score, kDailyGiftScore, "daily gift score")) {
-                    text = kTextOutOfRange;
-                    return false;
-                }
-                a.payGiftTaken = true;
-                a.payGiftCount -= 1;
-                return true;
+                putBalances(r, store, request.dwUserID);
             });
-            if (done) {
-                r.nResult = 0;
-                text = "领取成功";
-            }
-            putBalances(r, store, request.dwUserID);
-        }
-        replyWithText(s, c, TOOL_GET_PAY_GIFT_RESULT, r, text);
     });
 
     m_server.onUnhandled([](Server&, ConnectionId, const Packet& p) {

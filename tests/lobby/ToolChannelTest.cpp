@@ -4,6 +4,9 @@
 // dialogs, and the link ends where it should.
 #include <climits>
 #include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "LobbyTestSupport.h"
 #include "servers/common/AccountStore.h"
@@ -210,8 +213,9 @@ TEST_F(ToolChannel, FishLevelAndTheWheel) {
     // the user's first draw.
     std::vector<std::string> expected(server.wheel().Winners().size() - 1, "AddLotteryArrayInfo");
     expected.push_back("onUpdateLotteryTime free");
-    expected.push_back("onStartRollLottery " +
-                       std::to_string(loopback::WheelDraws::Draw(server.wheelSeed(), account.userId, 0).type));
+    expected.push_back(
+        "onStartRollLottery " +
+        std::to_string(loopback::WheelDraws::Draw(server.wheelSeed(), account.userId, 0).type));
     EXPECT_EQ(Dialog(lobby, TOOL_DIALOG_WHEEL)->calls, expected);
 }
 
@@ -426,6 +430,110 @@ TEST_F(ToolServerLinks, ASecondRequestOnOneLinkIsNotServedAndTheLinkCloses) {
     EXPECT_EQ(client.subs, std::vector<uint16_t>{TOOL_USER_FISH_LEVEL_RESULT});
     if (client.socket != nullptr) {
         client.socket->Close();
+    }
+    server.stop();
+}
+
+// A bare client that sends one request of a chosen size and keeps the reply.
+class OneRequest : public CTcpSocketDelegate {
+public:
+    bool OnSocketRead(CMD_Command command, void* data, unsigned short size) override {
+        replySub = command.wSubCmdID;
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        reply.assign(bytes, bytes + size);
+        answered = true;
+        return true;
+    }
+    void OnSocketConnectState(CSocketStatus status) override {
+        if (status == SOCKET_CONNECTED) {
+            socket->SendSocketData(TOOL_MAIN_SERVICE, sub, request.data(),
+                                   static_cast<uint16_t>(request.size()));
+        } else {
+            socket = nullptr;
+        }
+    }
+    CTcpSocket* socket = nullptr;
+    uint16_t sub = 0;
+    std::vector<uint8_t> request;
+    bool answered = false;
+    uint16_t replySub = 0;
+    std::vector<uint8_t> reply;
+};
+
+struct TextReply {
+    bool whole = false;  // the reply has its record's size
+    int32_t result = 0;
+    std::string text;    // UTF-8
+    uint32_t value = 0;  // dwValue, where the record has one
+};
+template <class Result>
+TextReply ReadTextReply(const std::vector<uint8_t>& bytes) {
+    TextReply out;
+    Result r{};
+    out.whole = bytes.size() == sizeof(r);
+    if (out.whole) {
+        std::memcpy(&r, bytes.data(), sizeof(r));
+        out.result = r.nResult;
+        out.text = a2u(std::string(r.szText, strnlen(r.szText, sizeof(r.szText))).c_str());
+        if constexpr (std::is_same_v<Result, CMD_GT_RequestTextResult>) {
+            out.value = r.dwValue;
+        }
+    }
+    return out;
+}
+
+TEST_F(ToolServerLinks, ARequestOfAnotherSizeIsAnsweredAsFailed) {
+    loopback::AccountStore store("");
+    loopback::ToolServer server(store);
+    ASSERT_TRUE(server.start(0));
+    const uint32_t user = store.create({}).userId;
+    struct Case {
+        const char* name;
+        uint16_t sub;
+        uint16_t replySub;
+        TextReply (*read)(const std::vector<uint8_t>&);
+        const char* text;
+        uint32_t value;
+    } const cases[] = {
+        {"bank", TOOL_BANK_OPERATE, TOOL_BANK_OPERATE_RESULT, &ReadTextReply<CMD_GT_RequestBankOperateResult>,
+         "用户信息不存在!", 0},
+        {"loan", TOOL_LOAN_INFO, TOOL_LOAN_INFO_RESULT, &ReadTextReply<CMD_GT_RequestLoanInfoResult>,
+         "用户信息不存在!", 0},
+        {"profile", TOOL_MODIFY_USER_INFO, TOOL_MODIFY_USER_INFO_RESULT,
+         &ReadTextReply<CMD_GT_RequestModifyUserInfoResult>, "用户信息不存在!", 0},
+        {"exchange", TOOL_EXCHANGE_GOODS, TOOL_EXCHANGE_GOODS_RESULT,
+         &ReadTextReply<CMD_GT_RequestTextResult>, "用户信息不存在!", 0},
+        {"formal account: the value stays 1", TOOL_ACCOUNT_FORMAL, TOOL_ACCOUNT_FORMAL_RESULT,
+         &ReadTextReply<CMD_GT_RequestTextResult>, "用户信息不存在!", 1},
+        {"invite reward", TOOL_SHARE_GET_SCORE, TOOL_SHARE_GET_SCORE_RESULT,
+         &ReadTextReply<CMD_GT_RequestShareGetScoreResult>, "用户信息不存在!", 0},
+        {"invitation code", TOOL_SHARE_KEY, TOOL_SHARE_KEY_RESULT, &ReadTextReply<CMD_GT_RequestTextResult>,
+         "用户信息不存在!", 0},
+        {"daily gift", TOOL_GET_PAY_GIFT, TOOL_GET_PAY_GIFT_RESULT,
+         &ReadTextReply<CMD_GT_RequestBankOperateResult>, "用户信息不存在!", 0},
+        {"turntable: no text", TOOL_LOTTERY_SPIN, TOOL_LOTTERY_SPIN_RESULT,
+         &ReadTextReply<CMD_GT_LotterySpinResult>, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneRequest client;
+        client.sub = c.sub;
+        client.request = {static_cast<uint8_t>(user), 0, 0};  // shorter than any request record
+        client.socket = CTcpSocket::createconnect(&client, "127.0.0.1", server.port(), 20);
+        for (int i = 0; i < 3000 && !client.answered; ++i) {
+            engine().stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(client.answered);
+        EXPECT_EQ(client.replySub, c.replySub);
+        const TextReply reply = c.read(client.reply);
+        EXPECT_TRUE(reply.whole);
+        EXPECT_EQ(reply.result, 1);
+        EXPECT_EQ(reply.text, c.text);
+        EXPECT_EQ(reply.value, c.value);
+        if (client.socket != nullptr) {
+            client.socket->Close();
+        }
     }
     server.stop();
 }
