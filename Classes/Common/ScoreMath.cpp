@@ -56,4 +56,27 @@ bool AddOrRefuse(int32_t* field, int64_t delta, const char* what) {
     return false;
 }
 
+int64_t SaturatedAdd64(int64_t a, int64_t b, const char* what) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) {
+        return sum;
+    }
+    const int64_t held = b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    ENG_LOGW(kTag, "%s: %lld + %lld held at %lld", what, static_cast<long long>(a), static_cast<long long>(b),
+             static_cast<long long>(held));
+    return held;
+}
+
+int64_t SaturatedProduct64(int64_t a, int64_t b, const char* what) {
+    int64_t product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) {
+        return product;
+    }
+    const int64_t held =
+        (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    ENG_LOGW(kTag, "%s: %lld x %lld held at %lld", what, static_cast<long long>(a), static_cast<long long>(b),
+             static_cast<long long>(held));
+    return held;
+}
+
 }  // namespace scoremath

@@ -18,4 +18,9 @@ int32_t SaturatedAdd(int32_t current, int64_t delta, const char* what);
 // logs `what` and returns false.
 bool AddOrRefuse(int32_t* field, int64_t delta, const char* what);
 
+// a + b and a x b of 64-bit values held at INT64_MIN..INT64_MAX; a held
+// result is logged with `what`.
+int64_t SaturatedAdd64(int64_t a, int64_t b, const char* what);
+int64_t SaturatedProduct64(int64_t a, int64_t b, const char* what);
+
 }  // namespace scoremath

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Common/ScoreMath.h"
 #include "Common/UtilexTools.h"
 #include "Game/Bullet.h"
 #include "Game/CMD_Fish.h"
@@ -27,17 +28,6 @@ constexpr const char* kTag = "GameManager";
 template <class T>
 bool Read(const void* data, uint16_t size, T* out) {
     return gamecmd::ReadRecord(data, size, out);
-}
-
-// level x value, held to the 64-bit range (logged) instead of wrapping.
-int64_t SaturatedProduct(int64_t a, int64_t b) {
-    int64_t product = 0;
-    if (__builtin_mul_overflow(a, b, &product)) {
-        ENG_LOGW(kTag, "score change %lld x %lld held at its limit", static_cast<long long>(a),
-                 static_cast<long long>(b));
-        return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
-    }
-    return product;
 }
 
 }  // namespace
@@ -200,7 +190,8 @@ bool CGameManager::OnSubUserFire(const void* data, uint16_t size) {
     if (chair != me) {
         m_pCannonManager->Switch(chair, fire.bullet_kind);
         m_pCannonManager->SetCannonMulriple(chair, fire.bullet_mulriple);
-        m_pCannonManager->SetFishScore(chair, SaturatedProduct(fire.cannon_level, fire.score));
+        m_pCannonManager->SetFishScore(
+            chair, scoremath::SaturatedProduct64(fire.cannon_level, fire.score, "fire echo score"));
         m_pCannonManager->Fire(chair, fire.bullet_kind);
         if (m_pCannonManager->GetFireModel(chair) == FIRE_MODEL_CANNON) {
             m_pCannonManager->SetCurrentAngle(chair, fire.angle);

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "Common/ScoreMath.h"
 #include "Game/CMD_Fish.h"
 #include "Game/GameCmd.h"
 #include "Game/PathManager.h"
@@ -47,6 +49,7 @@ struct Seat {
     int botShots = 0;
     int nextBulletId = 1;
     std::unordered_map<int32_t, std::pair<int32_t, int32_t>> bullets;  // id -> multiple, level
+    std::unordered_set<int32_t> bladeBullets;                          // the cuts among them
 };
 
 struct LiveFish {
@@ -55,10 +58,13 @@ struct LiveFish {
     double until;
 };
 
-class FishSession : public roomserver::GameSession {
+class FishSession : public roomserver::GameSession, private SeatPlayHost {
 public:
     FishSession(roomserver::TableLink& link, const FishSessionOptions& options)
-        : m_link(link), m_options(options), m_random(options.seed + link.tableId()) {}
+        : m_link(link),
+          m_options(options),
+          m_random(options.seed + link.tableId()),
+          m_seatPlay(*this, options.seatPlay, options.demands) {}
 
     void onSit(const roomserver::SeatedPlayer& player) override {
         if (player.chair >= m_seats.size()) {
@@ -88,11 +94,18 @@ public:
             if (gamecmd::ReadRecord(data.data(), data.size(), &fire)) {
                 onFire(chair, fire);
             }
+        } else if (main == kMainGame && sub == gamecmd::GAME_C_BLADE_FIRE) {
+            CMD_C_UserFire fire;
+            if (gamecmd::ReadRecord(data.data(), data.size(), &fire)) {
+                onBladeFire(chair, fire);
+            }
         } else if (main == kMainGame && sub == gamecmd::GAME_C_CATCH_FISH) {
             CMD_C_CatchFish request;
             if (gamecmd::ReadRecord(data.data(), data.size(), &request)) {
                 onCatch(chair, request);
             }
+        } else if (main == kMainGame) {
+            m_seatPlay.onMessage(chair, sub, data, m_clock);
         }
     }
 
@@ -102,6 +115,7 @@ public:
         if (m_started && m_steps % std::max(1, m_options.traceEvery) == 0) {
             sendTrace();
         }
+        m_seatPlay.onTick(m_clock);
         for (auto it = m_fish.begin(); it != m_fish.end();) {
             it = it->second.until < m_clock ? m_fish.erase(it) : std::next(it);
         }
@@ -138,6 +152,9 @@ private:
         config.rank_list_enabled = 1;
         config.ticket_popup_min = 5;
         config.big_score_popup = 10000;
+        for (size_t s = 0; s < 4; ++s) {
+            config.skill_value[s] = m_options.seatPlay.skillSeconds[s];
+        }
         m_link.sendToChair(chair, kMainGame, gamecmd::GAME_S_GAME_CONFIG, &config, sizeof config);
         const uint8_t status[2] = {0, 0};
         m_link.sendToChair(chair, kMainFrame, kFrameGameStatus, status, sizeof status);
@@ -151,14 +168,20 @@ private:
             m_started = true;
             sendTrace();
         }
+        m_seatPlay.onViewReady(chair, m_clock);
     }
 
     void sendTrace() {
         std::vector<CMD_S_FishTrace> traces(static_cast<size_t>(std::max(1, m_options.fishPerTrace)));
-        for (CMD_S_FishTrace& t : traces) {
+        // A running mission's fish come in every trace.
+        const std::vector<int32_t> wanted = m_seatPlay.wantedKinds();
+        for (size_t i = 0; i < traces.size(); ++i) {
+            CMD_S_FishTrace& t = traces[i];
             gamecmd::ZeroRecord(&t);
             t.fish_id = m_nextFish++;
-            t.fish_kind = kTraceKinds[m_random() % (sizeof kTraceKinds / sizeof kTraceKinds[0])];
+            t.fish_kind = i < wanted.size()
+                              ? wanted[i]
+                              : kTraceKinds[m_random() % (sizeof kTraceKinds / sizeof kTraceKinds[0])];
             t.path_type = static_cast<int32_t>(m_random() % fishpath::kSetCount);
             t.path_index = static_cast<int32_t>(m_random() % fishpath::kSetFileCount[t.path_type]);
             m_fish[t.fish_id] = LiveFish{t.fish_kind, FishMultiple(t.fish_kind), m_clock + kFishSeconds};
@@ -214,16 +237,60 @@ private:
         }
         const auto [multiple, level] = bullet->second;
         seat.bullets.erase(bullet);
+        const bool blade = request.blade != 0 && seat.bladeBullets.erase(request.bullet_id) > 0;
+        if (blade) {
+            // A cut is paid when it lands on a fish.
+            const int64_t cost = static_cast<int64_t>(multiple) * level;
+            if (seat.score < cost) {
+                return;
+            }
+            seat.score -= cost;
+            m_seatPlay.onBladeCut(chair, multiple, level, request.fish_id);
+        }
         if (!CatchRule(static_cast<uint32_t>(m_random()), fish->second.multiple)) {
             return;
         }
         const int64_t won = static_cast<int64_t>(fish->second.multiple) * multiple * level;
+        const int32_t kind = fish->second.kind;
+        const int32_t fishMultiple = fish->second.multiple;
         m_fish.erase(fish);
         sendCatch(chair, request.fish_id, won);
+        m_seatPlay.onCatch(chair, kind, fishMultiple, blade);
+    }
+
+    // A blade cut: checked like a shot, its cost taken when its catch comes.
+    void onBladeFire(uint16_t chair, const CMD_C_UserFire& fire) {
+        Seat& seat = m_seats[chair];
+        if (fire.bullet_mulriple < kMinMultiple || fire.bullet_mulriple > kMaxMultiple ||
+            fire.cannon_level < 1 || fire.cannon_level > 3 || m_seatPlay.fireModel(chair) != 1) {
+            return;
+        }
+        if (seat.bullets.size() >= kMaxOpenBullets) {
+            seat.bullets.erase(seat.bullets.begin());
+            seat.bladeBullets.clear();
+        }
+        seat.bullets[fire.fire_count] = {fire.bullet_mulriple, fire.cannon_level};
+        seat.bladeBullets.insert(fire.fire_count);
+    }
+
+    // SeatPlayHost.
+    bool seated(uint16_t chair) const override { return chair < m_seats.size() && m_seats[chair].taken; }
+    uint32_t userId(uint16_t chair) const override { return seated(chair) ? m_seats[chair].userId : 0; }
+    void addScore(uint16_t chair, int64_t delta) override {
+        if (seated(chair)) {
+            m_seats[chair].score = scoremath::SaturatedAdd64(m_seats[chair].score, delta, "seat score");
+        }
+    }
+    int64_t score(uint16_t chair) const override { return seated(chair) ? m_seats[chair].score : 0; }
+    void sendToChair(uint16_t chair, uint16_t main, uint16_t sub, const void* data, size_t size) override {
+        m_link.sendToChair(chair, main, sub, data, size);
+    }
+    void sendToTable(uint16_t main, uint16_t sub, const void* data, size_t size) override {
+        m_link.sendToTable(main, sub, data, size);
     }
 
     void sendCatch(uint16_t chair, int32_t fishId, int64_t won) {
-        m_seats[chair].score += won;
+        addScore(chair, won);
         CMD_S_CatchFish result;
         gamecmd::ZeroRecord(&result);
         result.chair_id = chair;
@@ -265,6 +332,7 @@ private:
             seat.settled = seat.score;
         }
         seat = Seat{};
+        m_seatPlay.onSeatCleared(chair);
     }
 
     roomserver::TableLink& m_link;
@@ -276,6 +344,7 @@ private:
     double m_clock = 0;
     int64_t m_steps = 0;
     bool m_started = false;
+    SeatPlay m_seatPlay;
 };
 
 }  // namespace

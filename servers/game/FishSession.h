@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "servers/game/SeatPlay.h"
 #include "servers/room/GameSession.h"
 
 namespace gameserver {
@@ -22,6 +23,10 @@ struct FishSessionOptions {
     int botShotEvery = 10;
     // Shots in every this many of a bot's are catches.
     int botCatchEvery = 6;
+    // Missions, gifts, boxes, skills, blade mode and the super state.
+    SeatPlayOptions seatPlay;
+    // What tests ask of the table at once (may be null).
+    std::shared_ptr<SeatPlayDemands> demands;
 };
 
 // The default multiple of a fish kind in this game's configuration.
