@@ -25,6 +25,7 @@ class CFishManager;
 class CGameScene;
 struct CMD_C_CatchFish;
 struct CMD_C_CatchSweepFish;
+struct CMD_S_SwitchScene;
 
 class COperateUILayer;
 
@@ -100,6 +101,8 @@ public:
     bool IsRotated() const { return m_bRotated; }
     bool IsConfigReceived() const { return m_bConfigReceived; }
     bool IsFormation() const { return m_bFormation; }
+    // The kind of the last formation wave (0..6 as the server gave it).
+    int GetSceneKind() const { return m_nSceneKind; }
     void SetFormation(bool on);
     bool IsSceneLock() const { return m_bSceneLock; }
     int GetMinMultiple() const { return m_nMinMultiple; }
@@ -154,6 +157,10 @@ private:
     bool OnSubBulletIonTimeout(const void* data, uint16_t size);
     bool OnSubSwitchScene(const void* data, uint16_t size);
     bool OnSubBuildCircleFishTrace(const void* data, uint16_t size);
+    // The formation fish, held back in the scene layer until the wave ends.
+    void placeTableFormation(const CMD_S_SwitchScene& record, const std::vector<FPointAngle>* table);
+    void placeRingFormation(const CMD_S_SwitchScene& record);
+    void holdFormationFish(CFish* fish);
 
     CGameScene* m_pGameScene = nullptr;
     CBulletManager* m_pBulletManager = nullptr;
@@ -189,6 +196,7 @@ private:
     int32_t m_nConfigWords2[4] = {};
     uint8_t m_cbSuperState[GAME_CHAIR_COUNT] = {};
     bool m_bFormation = false;
+    int m_nSceneKind = 0;
     int32_t m_nSkillValue[4] = {};
     int m_nUnread = 20;
     bool m_bConfigReceived = false;

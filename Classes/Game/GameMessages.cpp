@@ -16,7 +16,7 @@
 #include "Game/Fish.h"
 #include "Game/FishManager.h"
 #include "Game/GameManager.h"
-#include "Game/GameScene.h"
+#include "Game/OperateUILayer.h"
 #include "Game/PathManager.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -120,6 +120,9 @@ bool CGameManager::OnSubGameConfig(const void* data, uint16_t size) {
     for (int b = 0; b < BULLET_KIND_COUNT; ++b) {
         m_fBulletSpeed[b] = static_cast<float>(config.bullet_speed[b]) * sxy;
         m_fNetRadius[b] = static_cast<float>(config.net_radius[b]) * sxy;
+    }
+    if (m_pOperateUILayer != nullptr) {
+        m_pOperateUILayer->OpenRankListbt(config.rank_list_enabled != 0);
     }
     m_bConfigReceived = true;
     return true;
@@ -358,30 +361,5 @@ bool CGameManager::OnSubFishTrace(const void* data, uint16_t size) {
         }
         m_pFishManager->addFish(fish);
     }
-    return true;
-}
-
-bool CGameManager::OnSubSwitchScene(const void* data, uint16_t size) {
-    // The formation fish themselves come from the formation handlers; the
-    // core starts the background change that releases them.
-    CMD_S_SwitchScene record;
-    if (!Read(data, size, &record)) {
-        return false;
-    }
-    SetFormation(true);
-    m_pCannonManager->bShowSpecialScene(false);
-    m_pGameScene->SetSwitchSceneStyle();
-    m_pCannonManager->m_bLockSelect = false;
-    SetLockFishState(false);
-    ENG_LOGD(kTag, "CGameManager： 未处理消息5");
-    return true;
-}
-
-bool CGameManager::OnSubBuildCircleFishTrace(const void* data, uint16_t size) {
-    CMD_S_BuildCircleFishTrace record;
-    if (!Read(data, size, &record)) {
-        return false;
-    }
-    m_pCannonManager->bShowSpecialScene(false);
     return true;
 }

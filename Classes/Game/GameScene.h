@@ -35,6 +35,7 @@ public:
     // Formation fish held back until the background has arrived (retained).
     void AddWaitingFish(CFish* fish);
     size_t WaitingFishCount() const { return m_WaitingFish.size(); }
+    const std::vector<CFish*>& WaitingFish() const { return m_WaitingFish; }
     int CurrentBackground() const { return m_nCurrentScene; }
     eng::Sprite* Background() const { return m_pBackground; }
 

@@ -14,8 +14,6 @@ constexpr float kStartHeading = 1.f;
 // Bezier sampling steps of t.
 constexpr float kBezierStep = 0.00001f;
 constexpr float kBezierFastStep = 0.01f;
-// Reserve hint ceiling: a path longer than this grows the usual way.
-constexpr double kMaxReservePoints = 1 << 20;
 
 // Rounding can push a quotient just past +-1, where acos gives NaN.
 float SafeAcos(float v) {
@@ -23,8 +21,7 @@ float SafeAcos(float v) {
 }
 
 size_t LinearReserve(float distance, float step) {
-    double n = std::ceil(static_cast<double>(distance) / step) + 3.0;
-    return static_cast<size_t>(std::min(n, kMaxReservePoints));
+    return static_cast<size_t>(std::ceil(static_cast<double>(distance) / step) + 3.0);
 }
 
 template <class Point>
@@ -49,6 +46,9 @@ void Linear(const float* x, const float* y, int n, std::vector<Point>& out, floa
     if (!(length > 0.f) || !std::isfinite(length)) {
         return;
     }
+    if (std::ceil(static_cast<double>(length) / step) + 1.0 > MathAide::kMaxLinearPoints) {
+        return;
+    }
     const float t = SafeAcos(std::fabs(y1 - y0) / length);
     const float dx = (x1 < x0 ? -std::sin(t) : std::sin(t)) * step;
     const float dy = (y0 > y1 ? -std::cos(t) : std::cos(t)) * step;
@@ -62,6 +62,11 @@ void Linear(const float* x, const float* y, int n, std::vector<Point>& out, floa
         const Point& last = out.back();
         if (!(MathAide::CalcDistance(last.x, last.y, x0, y0) < length)) {
             break;
+        }
+        // Rounding far from the origin can make the steps short of the count.
+        if (out.size() > static_cast<size_t>(MathAide::kMaxLinearPoints)) {
+            out.clear();
+            return;
         }
         const float k = static_cast<float>(out.size());
         AppendHeaded(out, x0 + dx * k, y0 + dy * k);

@@ -47,9 +47,13 @@ public:
     // returns how many it wrote.
     static int BuildTuoYuan(float cx, float cy, float r, FPoint* out, int total, int n);
 
+    // Most points a straight path may have: a step far below its length
+    // (from the wire) gives the empty path instead of a huge one.
+    static constexpr int kMaxLinearPoints = 100000;
+
     // Straight path from the first to the last of n points, one point per
     // `step`, the last point placed exactly on the end. Empty for n <= 1,
-    // step <= 0 or a zero length.
+    // step <= 0, a zero length or more than kMaxLinearPoints points.
     static void BuildLinear(const float* x, const float* y, int n, std::vector<FPoint>& out, float step);
     static void BuildLinear(const float* x, const float* y, int n, std::vector<FPointAngle>& out, float step);
 

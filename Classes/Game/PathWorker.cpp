@@ -75,6 +75,12 @@ bool CPathWorker::WaitFinished(int ms) {
     return m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_Finished.empty(); });
 }
 
+bool CPathWorker::WaitAllFinished(size_t count, int ms) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_done.wait_for(lock, std::chrono::milliseconds(ms),
+                           [this, count] { return m_Pending.empty() && m_Finished.size() >= count; });
+}
+
 bool CPathWorker::ThreadCpuSeconds(double* seconds) const {
     if (!m_bStarted) {
         return false;

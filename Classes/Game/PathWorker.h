@@ -52,6 +52,9 @@ public:
     void TakeFinished(std::vector<FishTraceResult>& out);
     // Waits up to `ms` for a finished entry (tests).
     bool WaitFinished(int ms);
+    // Waits up to `ms` until `count` entries are finished and none is
+    // queued (tests).
+    bool WaitAllFinished(size_t count, int ms);
     // CPU seconds the thread has used; false when it does not run.
     bool ThreadCpuSeconds(double* seconds) const;
     // Number of times the thread woke up (tests and the benchmark).
