@@ -2,8 +2,11 @@
 // the median of repeated calls with a fixed seed, headless: the coins of a
 // 300-fish sweep catch, a chip stack added beside a seat, one update of four
 // lock-on chains, and a full seat refresh (four players leaving and coming
-// back). One line per event: its median in microseconds and its share of a
-// 16.7 ms frame.
+// back), each formation's arrival (the message that creates its fish and
+// holds them back), the ring formation at ring speeds 1, 3 and 8, and a
+// 120-fish circle burst (the message and the step that places what the
+// path worker built; the worker's own time is not counted). One line per
+// event: its median in microseconds and its share of a 16.7 ms frame.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include "Game/GameManager.h"
 #include "Game/PathManager.h"
 #include "Game/PlayLayers.h"
+#include "Game/SceneTrace.h"
 #include "Platform/GameSoundManager.h"
 #include "Views/Scenes/Gamescene/GameFrame.h"
 #include "engine/audio/Audio.h"
@@ -77,6 +81,59 @@ double MedianUs(F&& call, const std::function<void()>& reset) {
     }
     std::sort(us.begin(), us.end());
     return us[us.size() / 2];
+}
+
+// A fresh manager over `room` in `scene`, configured: the formation events
+// each start from one (the reset is not timed).
+CGameManager* FreshGame(eng::Scene* scene, BenchRoom& room, CGameManager* old) {
+    if (old != nullptr) {
+        old->removeFromParent();
+        eng::AutoreleasePool::shared().drain();
+    }
+    CGameManager* game = CGameManager::gameManager(&room, false);
+    scene->addChild(game, GAME_LAYER_Z, GAME_LAYER_TAG);
+    CMD_S_GameConfig config;
+    gamecmd::ZeroRecord(&config);
+    config.min_mulriple = 1;
+    config.max_mulriple = 1000;
+    for (int k = 0; k < gamecmd::kFishKindCount; ++k) {
+        config.fish_mulriple[k] = 2 + k;
+        config.fish_speed[k] = 4;
+        config.fish_width[k] = 60;
+        config.fish_height[k] = 40;
+        config.fish_size[k] = 1;
+    }
+    game->OnGameMessage(gamecmd::GAME_S_GAME_CONFIG, &config, sizeof config);
+    return game;
+}
+
+CMD_S_SwitchScene Formation(int kind, int count) {
+    CMD_S_SwitchScene s;
+    gamecmd::ZeroRecord(&s);
+    s.scene_kind = kind;
+    s.fish_count = count;
+    for (int i = 0; i < gamecmd::kMaxSceneFish; ++i) {
+        s.fish_kind[i] = i % 20;
+        s.fish_id[i] = 1 + i;
+    }
+    return s;
+}
+
+// The ring formation's 299 fish: 5 rings of 30, 5 of 20, 5 of 8, 3 of 3.
+CMD_S_SwitchScene Ring(int speed) {
+    CMD_S_SwitchScene s = Formation(6, 299);
+    const int rings[][3] = {{0, 4, 30}, {5, 9, 20}, {10, 14, 8}, {15, 17, 3}};
+    int i = 0;
+    for (const auto& ring : rings) {
+        for (int kind = ring[0]; kind <= ring[1]; ++kind) {
+            for (int p = 0; p < ring[2]; ++p) {
+                s.fish_kind[i++] = kind;
+            }
+        }
+    }
+    s.ring_speed = speed;
+    s.ring_interval = 2;
+    return s;
 }
 
 void Print(const char* name, double us) {
@@ -140,5 +197,53 @@ int main() {
                                   }
                               },
                               [] {}));
+
+    BuildSceneKind1Trace(kW, kH);
+    BuildSceneKind2Trace(kW, kH);
+    BuildSceneKind3Trace(kW, kH);
+    BuildSceneKind4Trace(kW, kH);
+    BuildSceneKind5Trace(kW, kH);
+    BuildSceneKind6Trace(kW, kH);
+    CGameManager* fresh = nullptr;
+    const auto reset = [&] { fresh = FreshGame(scene, room, fresh); };
+    for (int kind = 0; kind < scenetrace::kFormationCount; ++kind) {
+        const CMD_S_SwitchScene s = Formation(kind, scenetrace::kCounts[kind]);
+        char name[32];
+        std::snprintf(name, sizeof name, "formation_%d_arrival", kind + 1);
+        Print(name,
+              MedianUs([&] { fresh->OnGameMessage(gamecmd::GAME_S_SWITCH_SCENE, &s, sizeof s); }, reset));
+    }
+    for (int speed : {1, 3, 8}) {
+        const CMD_S_SwitchScene s = Ring(speed);
+        char name[32];
+        std::snprintf(name, sizeof name, "ring_speed_%d", speed);
+        Print(name,
+              MedianUs([&] { fresh->OnGameMessage(gamecmd::GAME_S_SWITCH_SCENE, &s, sizeof s); }, reset));
+    }
+    CMD_S_BuildCircleFishTrace burst;
+    gamecmd::ZeroRecord(&burst);
+    burst.center_x = kW / 2;
+    burst.center_y = kH / 2;
+    burst.fish_kind = 4;
+    burst.speed = 3;
+    burst.fish_count = gamecmd::kMaxCircleFish;
+    for (int i = 0; i < gamecmd::kMaxCircleFish; ++i) {
+        burst.fish_id[i] = 1 + i;
+    }
+    std::vector<double> burstUs;
+    for (int i = 0; i < kRepeats; ++i) {
+        reset();
+        const auto t0 = std::chrono::steady_clock::now();
+        fresh->OnGameMessage(gamecmd::GAME_S_BUILD_CIRCLE_FISH_TRACE, &burst, sizeof burst);
+        const auto t1 = std::chrono::steady_clock::now();
+        fresh->PathWorker().WaitAllFinished(gamecmd::kMaxCircleFish, 10000);
+        const auto t2 = std::chrono::steady_clock::now();
+        fresh->OnGameUpdate(kGameStepSeconds);
+        const auto t3 = std::chrono::steady_clock::now();
+        burstUs.push_back(std::chrono::duration<double, std::micro>((t1 - t0) + (t3 - t2)).count());
+        eng::AutoreleasePool::shared().drain();
+    }
+    std::sort(burstUs.begin(), burstUs.end());
+    Print("circle_burst_120_placed", burstUs[burstUs.size() / 2]);
     return 0;
 }
