@@ -52,11 +52,7 @@ struct Seat {
     std::unordered_set<int32_t> bladeBullets;                          // the cuts among them
 };
 
-struct LiveFish {
-    int32_t kind;
-    int32_t multiple;
-    double until;
-};
+using LiveFish = SwimmingFish;
 
 class FishSession : public roomserver::GameSession, private SeatPlayHost {
 public:
@@ -64,7 +60,9 @@ public:
         : m_link(link),
           m_options(options),
           m_random(options.seed + link.tableId()),
-          m_seatPlay(*this, options.seatPlay, options.demands) {}
+          m_seatPlay(*this, options.seatPlay, options.demands),
+          m_events(link, m_fish, m_nextFish, options.schedule, options.control,
+                   [this](uint16_t chair, int64_t won) { addScore(chair, won); }) {}
 
     void onSit(const roomserver::SeatedPlayer& player) override {
         if (player.chair >= m_seats.size()) {
@@ -85,6 +83,9 @@ public:
     void onGameMessage(uint16_t chair, uint16_t main, uint16_t sub,
                        const std::vector<uint8_t>& data) override {
         if (chair >= m_seats.size() || !m_seats[chair].taken) {
+            return;
+        }
+        if (m_events.onGameMessage(chair, main, sub, data)) {
             return;
         }
         if (main == kMainFrame && sub == kFrameViewReady) {
@@ -116,6 +117,7 @@ public:
             sendTrace();
         }
         m_seatPlay.onTick(m_clock);
+        m_events.onTick(m_clock, m_started);
         for (auto it = m_fish.begin(); it != m_fish.end();) {
             it = it->second.until < m_clock ? m_fish.erase(it) : std::next(it);
         }
@@ -250,11 +252,14 @@ private:
         if (!CatchRule(static_cast<uint32_t>(m_random()), fish->second.multiple)) {
             return;
         }
+        if (m_events.startSweep(chair, request.fish_id, fish->second, multiple, level)) {
+            return;  // paid when the client's collection comes
+        }
         const int64_t won = static_cast<int64_t>(fish->second.multiple) * multiple * level;
         const int32_t kind = fish->second.kind;
         const int32_t fishMultiple = fish->second.multiple;
         m_fish.erase(fish);
-        sendCatch(chair, request.fish_id, won);
+        sendCatch(chair, request.fish_id, won, m_events.onCaught(chair, kind));
         m_seatPlay.onCatch(chair, kind, fishMultiple, blade);
     }
 
@@ -289,13 +294,14 @@ private:
         m_link.sendToTable(main, sub, data, size);
     }
 
-    void sendCatch(uint16_t chair, int32_t fishId, int64_t won) {
+    void sendCatch(uint16_t chair, int32_t fishId, int64_t won, int32_t ion = 0) {
         addScore(chair, won);
         CMD_S_CatchFish result;
         gamecmd::ZeroRecord(&result);
         result.chair_id = chair;
         result.fish_score = won;
         result.fish_id = fishId;
+        result.bullet_ion = ion;
         m_link.sendToTable(kMainGame, gamecmd::GAME_S_CATCH_FISH, &result, sizeof result);
     }
 
@@ -345,6 +351,7 @@ private:
     int64_t m_steps = 0;
     bool m_started = false;
     SeatPlay m_seatPlay;
+    FishEvents m_events;  // after the fish and ids it shares
 };
 
 }  // namespace

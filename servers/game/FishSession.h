@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "servers/game/FishEvents.h"
 #include "servers/game/SeatPlay.h"
 #include "servers/room/GameSession.h"
 
@@ -27,6 +28,9 @@ struct FishSessionOptions {
     SeatPlayOptions seatPlay;
     // What tests ask of the table at once (may be null).
     std::shared_ptr<SeatPlayDemands> demands;
+    // Formations and bursts at fixed times, and events asked on demand.
+    FishSchedule schedule;
+    std::shared_ptr<FishControl> control;
 };
 
 // The default multiple of a fish kind in this game's configuration.

@@ -3,9 +3,13 @@
 //   hall_room_server [--type 2|256] [--port N] [--data DIR] [--tables N]
 //                    [--bots N] [--heartbeat MS] [--hide-users]
 //                    [--match-start S] [--match-play S]
+//                    [--formation-at S] [--formation-kind K] [--burst-at S]
+//                    [--events-every S]
 //
 // --type 2 is the table room (default port kTableRoomPort), 256 the match
-// room (kMatchRoomPort). DIR is the data folder shared with the logon
+// room (kMatchRoomPort). --formation-at and --burst-at send a formation wave
+// of kind K (0..6) and a circle burst S seconds after a table's first game
+// view is ready, --events-every repeats them. DIR is the data folder shared with the logon
 // server, whose accounts the room logon is checked against. --port 0 takes
 // an ephemeral port (printed). Runs until SIGINT or SIGTERM.
 #include <cstdio>
@@ -23,7 +27,8 @@ namespace {
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--type 2|256] [--port N] [--data DIR] [--tables N] [--bots N] [--heartbeat MS] "
-                 "[--hide-users] [--match-start S] [--match-play S]\n",
+                 "[--hide-users] [--match-start S] [--match-play S] [--formation-at S] [--formation-kind K] "
+                 "[--burst-at S] [--events-every S]\n",
                  program);
     return 2;
 }
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
     uint16_t port = 0;
     bool portGiven = false;
     std::string dataFolder;
+    gameserver::FishSessionOptions fish;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -83,6 +89,18 @@ int main(int argc, char** argv) {
             }
             (arg == "--match-start" ? options.matchStartSeconds : options.matchPlaySeconds) =
                 static_cast<int>(value);
+        } else if ((arg == "--formation-at" || arg == "--burst-at" || arg == "--events-every") && hasValue) {
+            if (!ParseCount(argv[++i], 86400, &value)) {
+                return Usage(argv[0]);
+            }
+            (arg == "--formation-at" ? fish.schedule.formationAt
+             : arg == "--burst-at"   ? fish.schedule.burstAt
+                                     : fish.schedule.every) = static_cast<double>(value);
+        } else if (arg == "--formation-kind" && hasValue) {
+            if (!ParseCount(argv[++i], 6, &value)) {
+                return Usage(argv[0]);
+            }
+            fish.schedule.formationKind = static_cast<int>(value);
         } else if (arg == "--hide-users") {
             options.hideUsers = true;
         } else {
@@ -97,7 +115,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "room server: cannot read the accounts in '%s'\n", dataFolder.c_str());
         return 1;
     }
-    options.sessions = gameserver::FishSessionFactory();
+    options.sessions = gameserver::FishSessionFactory(fish);
     roomserver::RoomServer server(store, options);
     if (!server.start(port)) {
         std::fprintf(stderr, "room server: cannot start on port %u\n", unsigned(port));
