@@ -9,6 +9,7 @@
 
 #include "Common/Convert.h"
 #include "Common/GlobalUnits.h"
+#include "Common/Utf8Text.h"
 #include "engine/base/Log.h"
 
 namespace chatrules {
@@ -22,48 +23,11 @@ constexpr int kFaceCount = 8;
 constexpr const char* kOpenBrace = "\xEF\xBD\x9B";   // U+FF5B
 constexpr const char* kCloseBrace = "\xEF\xBD\x9D";  // U+FF5D
 
-// Bytes of the UTF-8 sequence a lead byte starts (0 for a continuation or
-// an invalid byte).
-size_t Utf8SequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
 }  // namespace
 
 bool Elapsed(uint64_t now, uint64_t last, uint64_t limit) {
     const int64_t difference = static_cast<int64_t>(now - last);
     return difference > static_cast<int64_t>(limit);
-}
-
-std::string CutUtf8(const std::string& text, size_t maxBytes) {
-    size_t end = 0;
-    while (end < text.size()) {
-        const size_t length = Utf8SequenceLength(static_cast<unsigned char>(text[end]));
-        if (length == 0 || end + length > text.size() || end + length > maxBytes) {
-            break;
-        }
-        bool whole = true;
-        for (size_t i = 1; i < length; ++i) {
-            whole = whole && (static_cast<unsigned char>(text[end + i]) & 0xC0) == 0x80;
-        }
-        if (!whole) {
-            break;
-        }
-        end += length;
-    }
-    return text.substr(0, end);
 }
 
 std::string CutGb(const std::string& text, size_t maxBytes) {

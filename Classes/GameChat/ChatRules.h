@@ -73,9 +73,8 @@ bool Elapsed(uint64_t now, uint64_t last, uint64_t limit);
 // ---- Texts --------------------------------------------------------------------
 
 // The longest prefix of `text` of at most `maxBytes` bytes that ends on a
-// UTF-8 character boundary (a broken sequence is cut before its lead byte).
-std::string CutUtf8(const std::string& text, size_t maxBytes);
-// The same for GB2312 (a lead byte 0x81..0xFE takes the next byte with it).
+// GB2312 character boundary (a lead byte 0x81..0xFE takes the next byte
+// with it). UTF-8 texts are cut by CutUtf8 (Common/Utf8Text.h).
 std::string CutGb(const std::string& text, size_t maxBytes);
 // The bytes of a fixed field up to its NUL or its end.
 std::string FieldText(const char* field, size_t capacity);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Common/GlobalUnits.h"
+#include "Common/Utf8Text.h"
 #include "GameChat/ChatRules.h"
 #include "engine/base/Log.h"
 
@@ -30,7 +31,7 @@ void CheckText(const char* field, size_t capacity) {
         abort();
     }
     const std::string text(field, static_cast<const char*>(nul) - field);
-    if (chatrules::CutUtf8(text, capacity) != text) {
+    if (CutUtf8(text, capacity) != text) {
         abort();
     }
 }
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             abort();
         }
         const std::string head = chatrules::HornHeadLine(*kept[i]);
-        if (head.size() > 63 || chatrules::CutUtf8(head, 63) != head) {
+        if (head.size() > 63 || CutUtf8(head, 63) != head) {
             abort();
         }
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/Utf8Text.h"
 #include "Views/Dialogs/DialogRules.h"
 #include "Views/Dialogs/ExchangeRules.h"
 #include "Views/Dialogs/PayRules.h"
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto invite = dialogrules::ParseInviteCode(body); invite && *invite == 0) {
         abort();
     }
-    const std::string cut = dialogrules::CutUtf8(body, dialogrules::NICKNAME_BOX_BYTES);
+    const std::string cut = CutUtf8(body, dialogrules::NICKNAME_BOX_BYTES);
     if (cut.size() > dialogrules::NICKNAME_BOX_BYTES || body.compare(0, cut.size(), cut) != 0) {
         abort();
     }

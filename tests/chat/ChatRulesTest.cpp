@@ -8,6 +8,7 @@
 
 #include "Common/Convert.h"
 #include "Common/GlobalUnits.h"
+#include "Common/Utf8Text.h"
 #include "GameChat/ChatRules.h"
 
 namespace {

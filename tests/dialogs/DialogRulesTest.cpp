@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Common/Convert.h"
+#include "Common/Utf8Text.h"
 #include "Views/Dialogs/DialogRules.h"
 #include "Views/Scenes/Logonscene/LogonRules.h"
 #include "engine/services/Settings.h"

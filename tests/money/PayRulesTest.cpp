@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Common/Utf8Text.h"
 #include "Views/Dialogs/ExchangeRules.h"
 #include "Views/Dialogs/PayRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
@@ -101,9 +102,9 @@ TEST(PayRules, Utf8TextsAreCutAtCharacterBoundaries) {
         name + "\"}"));
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(std::string(r.rows[0].szProductName), "一二三四五六七八九十");
-    EXPECT_EQ(payrules::CutUtf8("ab一", 4), "ab");
-    EXPECT_EQ(payrules::CutUtf8("ab一", 5), "ab一");
-    EXPECT_EQ(payrules::CutUtf8("abc", 10), "abc");
+    EXPECT_EQ(CutUtf8("ab一", 4), "ab");
+    EXPECT_EQ(CutUtf8("ab一", 5), "ab一");
+    EXPECT_EQ(CutUtf8("abc", 10), "abc");
     EXPECT_EQ(exchangerules::CutPhone("12345678901234567890"), "123456789012345678");
     EXPECT_EQ(exchangerules::CutPhone("1234567890123456一"), "1234567890123456");
 }

@@ -6,6 +6,7 @@
 #include "Common/AutoScreenSize.h"
 #include "Common/Convert.h"
 #include "Common/GlobalUnits.h"
+#include "Common/Utf8Text.h"
 #include "Common/UtilexTools.h"
 #include "Views/Dialogs/DialogRegistry.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
@@ -273,7 +274,7 @@ void CXgxx::onClicksexWoman() {
 
 void CXgxx::editBoxTextChanged(eng::EditBox* box, const std::string& text) {
     // Cut on a character boundary: half a character would not convert.
-    const std::string cut = dialogrules::CutUtf8(text, dialogrules::NICKNAME_BOX_BYTES);
+    const std::string cut = CutUtf8(text, dialogrules::NICKNAME_BOX_BYTES);
     if (cut != text) {
         box->setText(cut);
     }

@@ -223,25 +223,6 @@ CMD_GT_RequestModifyUserInfo BuildPasswordChange(const UserSnapshot& user, const
 
 // ---- Nickname and gender -------------------------------------------------------
 
-std::string CutUtf8(const std::string& text, size_t limit) {
-    if (text.size() <= limit) {
-        return text;
-    }
-    size_t end = 0;
-    while (end < limit) {
-        size_t length = 0;
-        DecodeUtf8(text, end, &length);
-        if (length == 0) {
-            length = 1;  // a stray byte counts as one
-        }
-        if (end + length > limit) {
-            break;
-        }
-        end += length;
-    }
-    return text.substr(0, end);
-}
-
 bool NicknameAcceptable(const std::string& utf8) {
     size_t characters = 0;
     for (size_t at = 0; at < utf8.size();) {

@@ -86,8 +86,6 @@ inline constexpr size_t NICKNAME_BOX_BYTES = 18;
 inline constexpr uint8_t GENDER_MALE = 1;
 inline constexpr uint8_t GENDER_FEMALE = 2;
 
-// A text cut to at most `limit` bytes without splitting a UTF-8 character.
-std::string CutUtf8(const std::string& text, size_t limit);
 // 4 to 16 characters, each an ASCII letter or digit or a CJK ideograph
 // (U+4E00..U+9FA5), that convert to GB2312.
 bool NicknameAcceptable(const std::string& utf8);

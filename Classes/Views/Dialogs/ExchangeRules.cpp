@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Common/Utf8Text.h"
 #include "Common/UtilexTools.h"
 #include "Views/Dialogs/PayRules.h"
 
@@ -15,7 +16,7 @@ constexpr size_t kMarqueePieceLimit = 127;
 
 template <size_t N>
 void PutUtf8(char (&field)[N], const rapidjson::Value& v) {
-    const std::string cut = payrules::CutUtf8(std::string_view(v.GetString(), v.GetStringLength()), N - 1);
+    const std::string cut = CutUtf8(std::string_view(v.GetString(), v.GetStringLength()), N - 1);
     std::memset(field, 0, N);
     std::memcpy(field, cut.data(), cut.size());
 }
@@ -23,7 +24,7 @@ void PutUtf8(char (&field)[N], const rapidjson::Value& v) {
 }  // namespace
 
 std::string CutPhone(std::string_view text) {
-    return payrules::CutUtf8(text, PHONE_MAX_BYTES);
+    return CutUtf8(text, PHONE_MAX_BYTES);
 }
 
 bool PhoneValid(const std::string& text) {
@@ -66,7 +67,7 @@ std::string MarqueeText(const Records& records) {
         const std::string piece = std::string("玩家[") + payrules::FieldText(r.accounts, sizeof(r.accounts)) +
                                   "] 刚刚兑换了 [" + payrules::FieldText(r.goodsName, sizeof(r.goodsName)) +
                                   "]     ";
-        text += payrules::CutUtf8(piece, kMarqueePieceLimit);
+        text += CutUtf8(piece, kMarqueePieceLimit);
     }
     return text;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Common/Utf8Text.h"
 #include "Platform/PluginChannel.h"
 
 namespace payrules {
@@ -83,23 +84,6 @@ bool ParseId(const Value& v, int64_t* id) {
     }
     *id = value;
     return true;
-}
-
-// Length of the UTF-8 sequence a lead byte starts (0 for a continuation).
-size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        return 2;
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        return 3;
-    }
-    if ((lead & 0xF8) == 0xF0) {
-        return 4;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -234,20 +218,6 @@ std::string WebPayPageUrl(const std::string& payServiceUrl, uint32_t gameId, uin
 
 PayRoad ChooseRoad(const std::string& customParam) {
     return customParam == CHANNEL_PARAM_OWN ? PayRoad::WebPage : PayRoad::Order;
-}
-
-std::string CutUtf8(std::string_view text, size_t maxBytes) {
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
-        // A stray byte counts as one character of its own.
-        const size_t step = length == 0 ? 1 : length;
-        if (at + step > maxBytes || at + step > text.size()) {
-            break;
-        }
-        at += step;
-    }
-    return std::string(text.substr(0, at));
 }
 
 std::string FieldText(const char* field, size_t capacity) {

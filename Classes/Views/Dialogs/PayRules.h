@@ -85,8 +85,6 @@ enum class PayRoad { WebPage, Order };
 PayRoad ChooseRoad(const std::string& customParam);
 
 // ---- Texts --------------------------------------------------------------------------
-// At most `maxBytes` bytes of a UTF-8 text, never ending inside a character.
-std::string CutUtf8(std::string_view text, size_t maxBytes);
 // A NUL-padded field read up to its NUL or its end.
 std::string FieldText(const char* field, size_t capacity);
 

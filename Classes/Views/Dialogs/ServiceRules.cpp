@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Common/Utf8Text.h"
 #include "Common/UtilexTools.h"
 #include "Views/Dialogs/PayRules.h"
 
@@ -58,7 +59,7 @@ namespace {
 
 template <size_t N>
 void PutText(char (&field)[N], const rapidjson::Value& v) {
-    const std::string cut = payrules::CutUtf8(std::string_view(v.GetString(), v.GetStringLength()), N - 1);
+    const std::string cut = CutUtf8(std::string_view(v.GetString(), v.GetStringLength()), N - 1);
     std::memset(field, 0, N);
     std::memcpy(field, cut.data(), cut.size());
 }

@@ -4,6 +4,7 @@
 
 #include "Common/Convert.h"
 #include "Common/ScoreMath.h"
+#include "Common/Utf8Text.h"
 #include "GameChat/ChatRules.h"
 #include "GlobalDef/CMD_ToolServer.h"
 
@@ -71,7 +72,7 @@ WinnersText BuildWinnersText(const std::vector<Winner>& winners) {
     for (const Winner& winner : winners) {
         const std::string line =
             a2u(winner.nickName.c_str()) + "  " + kTextWon + "  " + a2u(winner.prize.c_str());
-        out.text += chatrules::CutUtf8(line, kLineLimit - 1) + "\n";
+        out.text += CutUtf8(line, kLineLimit - 1) + "\n";
         out.overflow += kLineHeight;
     }
     out.overflow -= kOverflowSlack;

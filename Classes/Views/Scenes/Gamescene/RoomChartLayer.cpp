@@ -4,6 +4,7 @@
 
 #include "Common/AutoScreenSize.h"
 #include "Common/GlobalUnits.h"
+#include "Common/Utf8Text.h"
 #include "GameChat/ChatRules.h"
 #include "Views/Scenes/Gamescene/GameRoomScene.h"
 #include "Views/Scenes/Gamescene/RoomMessageList.h"
@@ -129,7 +130,7 @@ bool TakeNextHornLine(CRoomMessageList& list) {
     CMD_GL_SendMsg_Result* record = records[next];
     record->nShowCount += 1;
     // Player text is shown as it was typed, never as markup.
-    list.Add(chatrules::CutUtf8(chatrules::EscapeMarkup(chatrules::HornLine(*record)), 255));
+    list.Add(CutUtf8(chatrules::EscapeMarkup(chatrules::HornLine(*record)), 255));
     return true;
 }
 
