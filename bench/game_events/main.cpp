@@ -10,63 +10,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
 
-#include "Common/UserManager.h"
 #include "Game/CMD_Fish.h"
 #include "Game/CannonManager.h"
 #include "Game/GameManager.h"
-#include "Game/PathManager.h"
 #include "Game/PlayLayers.h"
 #include "Game/SceneTrace.h"
-#include "Platform/GameSoundManager.h"
-#include "Views/Scenes/Gamescene/GameFrame.h"
-#include "engine/audio/Audio.h"
-#include "engine/base/Log.h"
-#include "engine/base/Ref.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/core/View.h"
-#include "engine/services/Files.h"
-#include "engine/services/Settings.h"
+#include "HeadlessGame.h"
 
 namespace {
 
-constexpr float kW = 1366.f;
-constexpr float kH = 768.f;
+constexpr float kW = headless::kWidth;
+constexpr float kH = headless::kHeight;
 constexpr double kFrameUs = 16667.0;
 constexpr int kRepeats = 41;
 constexpr uint32_t kSeed = 20261227;
 
-class BenchRoom : public CGameFrameHost {
-public:
-    BenchRoom() {
-        for (uint16_t c = 0; c < 4; ++c) {
-            std::memset(&users[c], 0, sizeof(tagUserData));
-            users[c].dwUserID = 100 + c;
-            users[c].wChairID = c;
-        }
-    }
-    bool SendProcessData(uint16_t, uint16_t, void*, uint16_t) override { return true; }
-    const tagUserData* GetMeUserItem() const override { return &users[2]; }
-    tagUserData* GetUserInfo(uint16_t chair) override { return chair < 4 ? &users[chair] : nullptr; }
-    tagUserData* SearchUserItem(uint32_t) override { return nullptr; }
-    uint8_t GetGameStatus() const override { return 0; }
-    void SetGameStatus(uint8_t) override {}
-    void SetGameFrame(CGameFrame*) override {}
-    void StartGameViewSuccess() override {}
-    void CloseGameClient(bool) override {}
-    void ResetData() override {}
-    bool SendUserReady(void*, uint16_t) override { return true; }
-    bool SendSetTableScore(void*, uint16_t) override { return true; }
-    bool SendLeaveGame() override { return true; }
-    uint16_t GetMeTableID() const override { return 0; }
-    tagUserData users[4];
-};
+using BenchRoom = headless::Room;
 
 template <class F>
 double MedianUs(F&& call, const std::function<void()>& reset) {
@@ -86,23 +49,9 @@ double MedianUs(F&& call, const std::function<void()>& reset) {
 // A fresh manager over `room` in `scene`, configured: the formation events
 // each start from one (the reset is not timed).
 CGameManager* FreshGame(eng::Scene* scene, BenchRoom& room, CGameManager* old) {
-    if (old != nullptr) {
-        old->removeFromParent();
-        eng::AutoreleasePool::shared().drain();
-    }
-    CGameManager* game = CGameManager::gameManager(&room, false);
-    scene->addChild(game, GAME_LAYER_Z, GAME_LAYER_TAG);
-    CMD_S_GameConfig config;
-    gamecmd::ZeroRecord(&config);
-    config.min_mulriple = 1;
-    config.max_mulriple = 1000;
-    for (int k = 0; k < gamecmd::kFishKindCount; ++k) {
-        config.fish_mulriple[k] = 2 + k;
-        config.fish_speed[k] = 4;
-        config.fish_width[k] = 60;
-        config.fish_height[k] = 40;
-        config.fish_size[k] = 1;
-    }
+    headless::DropGame(old);
+    CGameManager* game = headless::NewGame(room, scene);
+    const CMD_S_GameConfig config = headless::GameConfig();
     game->OnGameMessage(gamecmd::GAME_S_GAME_CONFIG, &config, sizeof config);
     return game;
 }
@@ -144,29 +93,16 @@ void Print(const char* name, double us) {
 }  // namespace
 
 int main() {
-    eng::setLogToStderr(false);
-    eng::setLogLevel(eng::LogLevel::Error);
-    eng::View::shared().setFrameSize(eng::Size(kW, kH));
-    eng::Director::shared().attachView(&eng::View::shared());
-    eng::Director::shared().setClock(std::make_unique<eng::FixedStepClock>());
-    eng::Files::shared().setResourceRoot(HALL_RESOURCE_DIR);
-    eng::Settings::shared().useMemory();
-    eng::Audio::shared().setBackend(nullptr);
-    eng::Settings::shared().setBool(SOUND_EFFECT_KEY, false);
-    eng::Settings::shared().setBool(SOUND_MUSIC_KEY, false);
-    CPathManager::GetInstance()->InitialisePath("path/", kW, kH);
+    headless::EngineOptions options;
+    options.resourceRoot = HALL_RESOURCE_DIR;
+    headless::StartEngine(options);
 
     BenchRoom room;
-    eng::Scene* scene = eng::Scene::create();
-    eng::Director::shared().runWithScene(scene);
-    CGameManager* game = CGameManager::gameManager(&room, false);
+    eng::Scene* scene = headless::StageScene();
+    CGameManager* game = headless::NewGame(room, scene, true);
     if (game == nullptr) {
         std::printf("no game manager\n");
         return 1;
-    }
-    scene->addChild(game, GAME_LAYER_Z, GAME_LAYER_TAG);
-    for (uint16_t c = 0; c < 4; ++c) {
-        game->OnEventUserEnter(&room.users[c], c, false);
     }
     auto* layers = dynamic_cast<CPlayLayerHooks*>(&game->Hooks());
     if (layers == nullptr) {
@@ -245,5 +181,7 @@ int main() {
     }
     std::sort(burstUs.begin(), burstUs.end());
     Print("circle_burst_120_placed", burstUs[burstUs.size() / 2]);
+    headless::DropGame(fresh);
+    headless::DropGame(game);
     return 0;
 }

@@ -19,34 +19,25 @@
 #include <thread>
 #include <vector>
 
-#include "Common/UserManager.h"
 #include "Game/Bullet.h"
 #include "Game/CMD_Fish.h"
 #include "Game/Fish.h"
 #include "Game/FishManager.h"
 #include "Game/GameArt.h"
 #include "Game/GameManager.h"
-#include "Game/PathManager.h"
-#include "Platform/GameSoundManager.h"
-#include "Views/Scenes/Gamescene/GameFrame.h"
+#include "HeadlessGame.h"
 #include "engine/actions/ActionManager.h"
-#include "engine/audio/Audio.h"
-#include "engine/base/Log.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Director.h"
-#include "engine/core/View.h"
-#include "engine/services/Files.h"
-#include "engine/services/Settings.h"
 
 namespace {
 
-constexpr float kW = 1366.f;
-constexpr float kH = 768.f;
+constexpr float kW = headless::kWidth;
+constexpr float kH = headless::kHeight;
 constexpr int kFishCounts[] = {0, 50, 150, 300, 500};
 constexpr int kBulletCounts[] = {0, 50, 200, 2000, 8000};
-int g_updates = 40;  // one second of game (HALL_BENCH_UPDATES changes it for profiling)
+eng::Scene* g_stage = nullptr;  // the running scene the games play in
+int g_updates = 40;             // one second of game (HALL_BENCH_UPDATES changes it for profiling)
 constexpr uint32_t kSeed = 20261227;
-constexpr uint16_t kOwnChair = 2;
+constexpr uint16_t kOwnChair = headless::kOwnChair;
 constexpr int kAbsentFish = 0x7fffffff;
 
 // FNV-1a over what the digest covers.
@@ -64,43 +55,18 @@ struct Digest {
     }
 };
 
-class BenchRoom : public CGameFrameHost {
+class BenchRoom : public headless::Room {
 public:
-    BenchRoom() {
-        for (uint16_t c = 0; c < 4; ++c) {
-            std::memset(&users[c], 0, sizeof(tagUserData));
-            users[c].dwUserID = 100 + c;
-            users[c].wChairID = c;
-        }
-    }
-    bool SendProcessData(uint16_t channel, uint16_t sub, void* data, uint16_t size) override {
-        if (channel == IPC_MAIN_SOCKET && sub == IPC_SUB_SOCKET_SEND && size >= 4) {
-            uint16_t gameSub = 0;
-            std::memcpy(&gameSub, static_cast<uint8_t*>(data) + 2, 2);
-            if (gameSub == gamecmd::GAME_C_CATCH_FISH) {
-                ++catches;
-                sent.add(static_cast<uint8_t*>(data) + 4, size - 4u);
-            }
-        }
-        return true;
-    }
-    const tagUserData* GetMeUserItem() const override { return &users[kOwnChair]; }
-    tagUserData* GetUserInfo(uint16_t chair) override { return chair < 4 ? &users[chair] : nullptr; }
-    tagUserData* SearchUserItem(uint32_t) override { return nullptr; }
-    uint8_t GetGameStatus() const override { return 0; }
-    void SetGameStatus(uint8_t) override {}
-    void SetGameFrame(CGameFrame*) override {}
-    void StartGameViewSuccess() override {}
-    void CloseGameClient(bool) override {}
-    void ResetData() override {}
-    bool SendUserReady(void*, uint16_t) override { return true; }
-    bool SendSetTableScore(void*, uint16_t) override { return true; }
-    bool SendLeaveGame() override { return true; }
-    uint16_t GetMeTableID() const override { return 0; }
-
-    tagUserData users[4];
     Digest sent;
     int catches = 0;
+
+protected:
+    void OnGameSend(uint16_t gameMain, uint16_t gameSub, const uint8_t* payload, uint16_t size) override {
+        if (gameSub == gamecmd::GAME_C_CATCH_FISH) {
+            ++catches;
+            sent.add(payload, size);
+        }
+    }
 };
 
 struct Result {
@@ -110,21 +76,12 @@ struct Result {
     int hits = 0;
 };
 
+// Fish sizes by kind, so that boxes differ.
 CMD_S_GameConfig Config() {
-    CMD_S_GameConfig c;
-    gamecmd::ZeroRecord(&c);
-    c.min_mulriple = 1;
-    c.max_mulriple = 1000;
+    CMD_S_GameConfig c = headless::GameConfig();
     for (int k = 0; k < gamecmd::kFishKindCount; ++k) {
-        c.fish_mulriple[k] = 2 + k;
-        c.fish_speed[k] = 4;
         c.fish_width[k] = 40 + 3 * (k % 20);
         c.fish_height[k] = 24 + 2 * (k % 20);
-        c.fish_size[k] = 1;
-    }
-    for (int b = 0; b < gamecmd::kBulletKindCount; ++b) {
-        c.bullet_speed[b] = 10;
-        c.net_radius[b] = 60;
     }
     return c;
 }
@@ -183,8 +140,7 @@ Result RunCase(int fishCount, int bulletCount, bool hits, FishHitWalk walk) {
     SeedGameRandom(kSeed);
     std::mt19937 random(kSeed);
     BenchRoom room;
-    CGameManager* game = CGameManager::gameManager(&room, false);
-    game->retain();
+    CGameManager* game = headless::NewGame(room, g_stage);
     game->GetFishManager()->SetHitWalk(walk);
     const CMD_S_GameConfig config = Config();
     game->OnGameMessage(gamecmd::GAME_S_GAME_CONFIG, &config, sizeof config);
@@ -248,10 +204,7 @@ Result RunCase(int fishCount, int bulletCount, bool hits, FishHitWalk walk) {
     }
     r.digest = d.h;
     r.catches = room.catches;
-    game->removeFromParent();
-    game->cleanup();
-    game->release();
-    eng::AutoreleasePool::shared().drain();
+    headless::DropGame(game);
     if (eng::RecordingAudioBackend* recorder = eng::Audio::shared().recorder()) {
         recorder->clearCalls();
     }
@@ -260,8 +213,7 @@ Result RunCase(int fishCount, int bulletCount, bool hits, FishHitWalk walk) {
 
 double WorkerIdleCpuPercent() {
     BenchRoom room;
-    CGameManager* game = CGameManager::gameManager(&room, false);
-    game->retain();
+    CGameManager* game = headless::NewGame(room);
     double before = 0;
     double after = 0;
     game->PathWorker().ThreadCpuSeconds(&before);
@@ -269,9 +221,7 @@ double WorkerIdleCpuPercent() {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     game->PathWorker().ThreadCpuSeconds(&after);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    game->cleanup();
-    game->release();
-    eng::AutoreleasePool::shared().drain();
+    headless::DropGame(game);
     return (after - before) / wall * 100.0;
 }
 
@@ -284,21 +234,25 @@ int main(int argc, char** argv) {
     if (const char* updates = std::getenv("HALL_BENCH_UPDATES")) {
         g_updates = std::max(1, std::atoi(updates));
     }
-    eng::setLogToStderr(false);
-    eng::setLogLevel(eng::LogLevel::Error);
-    eng::View::shared().setFrameSize(eng::Size(kW, kH));
-    eng::Director::shared().attachView(&eng::View::shared());
-    eng::Director::shared().setClock(std::make_unique<eng::FixedStepClock>());
-    eng::Files::shared().setResourceRoot(HALL_RESOURCE_DIR);
-    eng::Settings::shared().useMemory();
-    eng::Audio::shared().setBackend(nullptr);
+    headless::EngineOptions options;
+    options.resourceRoot = HALL_RESOURCE_DIR;
     // No fire sounds: the recording backend would keep every one.
-    eng::Settings::shared().setBool(SOUND_EFFECT_KEY, false);
-    eng::Settings::shared().setBool(SOUND_MUSIC_KEY, false);
-    CPathManager::GetInstance()->InitialisePath("path/", kW, kH);
-    if (CPathManager::GetInstance()->PathCount(FISH_PATH_SMALL) == 0) {
+    options.silent = true;
+    if (!headless::StartEngine(options)) {
         std::printf("no path files under %s\n", HALL_RESOURCE_DIR);
         return 1;
+    }
+    g_stage = headless::StageScene();
+    // For profiling: HALL_BENCH_GRID_ONLY=1 runs only the grid walk of the
+    // case with hits (fish and bullets from the arguments).
+    const char* gridOnly = std::getenv("HALL_BENCH_GRID_ONLY");
+    if (gridOnly != nullptr && std::atoi(gridOnly) != 0) {
+        const int fish = std::max(onlyFish, 0);
+        const int bullets = std::max(onlyBullets, 0);
+        const Result r = RunCase(fish, bullets, true, FishHitWalk::Grid);
+        std::printf("grid fish=%d bullets=%d hits=yes ours_us=%.1f catches=%d\n", fish, bullets,
+                    r.usPerUpdate, r.catches);
+        return 0;
     }
     bool allSame = true;
     for (bool hits : {true, false}) {

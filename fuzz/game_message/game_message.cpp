@@ -12,55 +12,13 @@
 #include <cstring>
 #include <vector>
 
-#include "Common/UserManager.h"
 #include "Game/GameCmd.h"
-#include "Game/GameDefs.h"
-#include "Game/GameManager.h"
 #include "GlobalDef/CMD_RoomServer.h"
+#include "HeadlessGame.h"
 #include "Views/Scenes/Gamescene/GameClientBridge.h"
 #include "Views/Scenes/Gamescene/RoomGameLink.h"
-#include "engine/audio/Audio.h"
-#include "engine/base/Log.h"
-#include "engine/base/Ref.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Director.h"
-#include "engine/core/View.h"
-#include "engine/services/Settings.h"
 
 namespace {
-
-class Room : public CGameFrameHost {
-public:
-    Room() {
-        for (uint16_t c = 0; c < 4; ++c) {
-            std::memset(&users[c], 0, sizeof(tagUserData));
-            users[c].dwUserID = 10 + c;
-            users[c].wChairID = c;
-        }
-    }
-    bool SendProcessData(uint16_t channel, uint16_t sub, void* data, uint16_t size) override {
-        if (data == nullptr || size < IPC_HEAD_SIZE || size > IPC_BUFFER_SIZE) {
-            abort();
-        }
-        return true;
-    }
-    const tagUserData* GetMeUserItem() const override { return &users[2]; }
-    tagUserData* GetUserInfo(uint16_t chair) override { return chair < 4 ? &users[chair] : nullptr; }
-    tagUserData* SearchUserItem(uint32_t) override { return nullptr; }
-    uint8_t GetGameStatus() const override { return status; }
-    void SetGameStatus(uint8_t s) override { status = s; }
-    void SetGameFrame(CGameFrame*) override {}
-    void StartGameViewSuccess() override {}
-    void CloseGameClient(bool) override {}
-    void ResetData() override {}
-    bool SendUserReady(void*, uint16_t) override { return true; }
-    bool SendSetTableScore(void*, uint16_t) override { return true; }
-    bool SendLeaveGame() override { return true; }
-    uint16_t GetMeTableID() const override { return 0; }
-
-    tagUserData users[4];
-    uint8_t status = 0;
-};
 
 // The room's side of the hand-over point: the player at chair 2 and three
 // others at the table, one of them on a chair outside it.
@@ -110,13 +68,9 @@ constexpr uint16_t kFrameSubs[] = {2, 3, 100, 101, 200, 300, 301, 404, 556, 557}
 
 struct World {
     World() {
-        eng::setLogToStderr(false);
-        eng::setLogLevel(eng::LogLevel::Error);
-        eng::View::shared().setFrameSize(eng::Size(1366.f, 768.f));
-        eng::Director::shared().attachView(&eng::View::shared());
-        eng::Director::shared().setClock(std::make_unique<eng::FixedStepClock>());
-        eng::Settings::shared().useMemory();
-        eng::Audio::shared().setBackend(nullptr);
+        headless::EngineOptions options;
+        options.silent = false;
+        headless::StartEngine(options);
     }
     // The manager straight over the frame host, or one that the room's game
     // factory built over its bridge.
@@ -125,27 +79,22 @@ struct World {
             Drop();
             if (bridged) {
                 game = dynamic_cast<CGameManager*>(StartGameClient(host, false));
+                if (game != nullptr) {
+                    game->retain();
+                }
             } else {
-                game = CGameManager::gameManager(&room, false);
+                game = headless::NewGame(room);
             }
             if (game == nullptr || (bridged && host.sink == nullptr)) {
                 abort();
             }
-            game->retain();
             viaBridge = bridged;
             uses = 0;
         }
         return game;
     }
-    void Drop() {
-        if (game != nullptr) {
-            game->cleanup();
-            game->release();
-            game = nullptr;
-            eng::AutoreleasePool::shared().drain();
-        }
-    }
-    Room room;
+    void Drop() { headless::DropGame(game); }
+    headless::Room room{10};
     RoomHost host;
     CGameManager* game = nullptr;
     bool viaBridge = false;
