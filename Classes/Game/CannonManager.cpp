@@ -24,6 +24,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/services/Settings.h"
 #include "engine/text/CharMapLabel.h"
+#include "engine/widgets/MotionStreak.h"
+#include "engine/widgets/ParticleSystem.h"
 
 namespace {
 
@@ -32,9 +34,7 @@ constexpr const char* kFormationToast = "鱼阵正在进行中,请稍后再发�
 constexpr const char* kEnergyToast = "能量炮状态禁止切换炮台!";
 constexpr const char* kPayText = "您的渔币不足,是否前往充值?";
 constexpr const char* kFireSound = "Sounds/effect/ion_casting.wav";
-// Seat places in the 960 x 640 design, scaled by the window.
-constexpr float kCannonPlace[GAME_CHAIR_COUNT][2] = {
-    {280.f, 610.f}, {680.f, 610.f}, {680.f, 30.f}, {280.f, 30.f}};
+constexpr const char* kBladeParticle = "effects/huayutexiao1.plist";
 constexpr float kInitialAngle[GAME_CHAIR_COUNT] = {kPi, kPi, 0.f, kPi / 2};
 
 int64_t NowMs() {
@@ -43,14 +43,6 @@ int64_t NowMs() {
 
 bool TopChair(uint16_t chair) {
     return chair < 2;
-}
-
-eng::CharMapLabel* DigitLabel(const char* file, int w, int h, const char* text) {
-    eng::CharMapLabel* label = eng::CharMapLabel::create(text, file, w, h, U'0');
-    if (label != nullptr) {
-        label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-    }
-    return label;
 }
 
 }  // namespace
@@ -76,78 +68,10 @@ bool CCannonManager::init(CGameManager* game) {
         m_fCurrentAngle[chair] = kInitialAngle[chair];
         buildSeat(chair);
     }
-    const eng::Size win = eng::Director::shared().getWinSize();
-    const float s = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
-    m_pFormationWaiting = eng::Sprite::create("image/effects/formationWaiting.png");
-    if (m_pFormationWaiting != nullptr) {
-        m_pFormationWaiting->setPosition(win.width / 2, win.height / 2);
-        m_pFormationWaiting->setScale(s);
-        m_pFormationWaiting->setVisible(false);
-        addChild(m_pFormationWaiting, 10);
-    }
-    m_pIdlePanel = eng::Sprite::create("image/Message/outtimeleave.png");
-    if (m_pIdlePanel != nullptr) {
-        m_pIdlePanel->setPosition(win.width / 2, win.height / 2);
-        m_pIdlePanel->setScale(s);
-        m_pIdlePanel->setVisible(false);
-        m_pIdleLabel = DigitLabel("image/Message/leavetimenum.png", 23, 30, "30");
-        if (m_pIdleLabel != nullptr) {
-            const eng::Size size = m_pIdlePanel->getContentSize();
-            m_pIdleLabel->setPosition(size.width - 345.f, size.height / 2);
-            m_pIdlePanel->addChild(m_pIdleLabel);
-        }
-        addChild(m_pIdlePanel, 10);
-    }
+    buildLayerNodes();
     // Measured from the start, so a game without a shot is still left in time.
     m_llLastFireTime = NowMs();
     return true;
-}
-
-void CCannonManager::buildSeat(uint16_t chair) {
-    const eng::Size win = eng::Director::shared().getWinSize();
-    const float s = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
-    const eng::Vec2 at(kCannonPlace[chair][0] * win.width / 960.f,
-                       kCannonPlace[chair][1] * win.height / 640.f);
-    eng::Sprite* cannon = eng::Sprite::create("image/cannon/gun1_0.png");
-    if (cannon == nullptr) {
-        cannon = eng::Sprite::create();
-    }
-    cannon->setPosition(at);
-    cannon->setScale(s);
-    cannon->setAnchorPoint(TopChair(chair) ? eng::Vec2(0.5f, 0.8f) : eng::Vec2(0.5f, 0.2f));
-    cannon->setFlipY(TopChair(chair));
-    cannon->setVisible(false);
-    addChild(cannon, 1);
-    m_pCannon[chair] = cannon;
-    const float dy = TopChair(chair) ? -40.f * s : 40.f * s;
-    m_pMultipleLabel[chair] = DigitLabel("image/cannon/ptsz.png", 13, 15, "1");
-    if (m_pMultipleLabel[chair] != nullptr) {
-        m_pMultipleLabel[chair]->setPosition(at.x, at.y + dy * 0.25f);
-        m_pMultipleLabel[chair]->setVisible(false);
-        addChild(m_pMultipleLabel[chair], 2);
-    }
-    m_pScoreLabel[chair] = DigitLabel("image/cannon/userscorenum.png", 11, 15, "0");
-    if (m_pScoreLabel[chair] != nullptr) {
-        m_pScoreLabel[chair]->setPosition(at.x + 110.f * s, at.y + dy * 0.25f);
-        m_pScoreLabel[chair]->setVisible(false);
-        addChild(m_pScoreLabel[chair], 2);
-    }
-    m_pIonHalo[chair] = eng::Sprite::create();
-    m_pIonHalo[chair]->setPosition(at);
-    m_pIonHalo[chair]->setVisible(false);
-    addChild(m_pIonHalo[chair], 0);
-    m_pSuperState[chair] = eng::Sprite::create();
-    m_pSuperState[chair]->setPosition(at);
-    m_pSuperState[chair]->setVisible(false);
-    addChild(m_pSuperState[chair], 0);
-    if (m_pGame != nullptr && m_pGame->IsRotated()) {
-        for (eng::Node* label : {static_cast<eng::Node*>(m_pMultipleLabel[chair]),
-                                 static_cast<eng::Node*>(m_pScoreLabel[chair])}) {
-            if (label != nullptr) {
-                label->setRotation(180.f);
-            }
-        }
-    }
 }
 
 void CCannonManager::onEnter() {
@@ -155,8 +79,8 @@ void CCannonManager::onEnter() {
     setTouchPriority(0);
     setSwallowsTouches(false);
     setTouchEnabled(true);
-    m_bTouchArmed = true;
     onClickFireAngel(4);
+    kaijujiantou();
 }
 
 void CCannonManager::onExit() {
@@ -184,31 +108,111 @@ void CCannonManager::aimAt(const eng::Vec2& point) {
 
 bool CCannonManager::onTouchBegan(eng::Touch* touch) {
     const uint16_t me = localChair();
-    if (!IsGameChair(me) || m_eFireModel[me] != FIRE_MODEL_CANNON || m_nTouchId >= 0) {
+    if (!IsGameChair(me) || m_nTouchId >= 0) {
+        return false;
+    }
+    const eng::Vec2 at = convertTouchToNodeSpaceAR(touch);
+    const bool blade = m_eFireModel[me] == FIRE_MODEL_BLADE;
+    playrules::TouchState state = touchState();
+    const playrules::TouchTake take = playrules::TouchBegan(state, FPoint{at.x, at.y}, blade, m_bLockSelect);
+    setTouchState(state);
+    if (take == playrules::TouchTake::Refused) {
         return false;
     }
     m_nTouchId = touch->getId();
-    aimAt(convertTouchToNodeSpace(touch));
-    m_bTouchHeld = true;
+    if (take == playrules::TouchTake::Blade) {
+        if (m_pStreak != nullptr) {
+            m_pStreak->reset();
+            m_pStreak->setPosition(at);
+        }
+        dropBladeParticle();
+        if (eng::ParticleSystem* particle = eng::ParticleSystem::create(kBladeParticle)) {
+            addChild(particle, 5);
+            if (m_pGame != nullptr && m_pGame->IsRotated()) {
+                particle->setRotation(180.f);
+            }
+            particle->setPosition(at);
+            m_pBladeParticle = particle;
+        }
+        return true;
+    }
+    aimAt(at);
+    if (take == playrules::TouchTake::CannonSelectLock && m_pGame != nullptr) {
+        if (CFishManager* fish = m_pGame->GetFishManager()) {
+            fish->bSelectLockFish(FPoint{at.x, at.y});
+        }
+    }
     return true;
 }
 
 void CCannonManager::onTouchMoved(eng::Touch* touch) {
-    if (touch->getId() == m_nTouchId) {
-        aimAt(convertTouchToNodeSpace(touch));
+    const uint16_t me = localChair();
+    if (touch->getId() != m_nTouchId || !IsGameChair(me)) {
+        return;
     }
+    const eng::Vec2 at = convertTouchToNodeSpaceAR(touch);
+    const bool blade = m_eFireModel[me] == FIRE_MODEL_BLADE;
+    playrules::TouchState state = touchState();
+    const bool formation = m_pGame != nullptr && m_pGame->IsFormation();
+    const bool test = playrules::TouchMoved(state, FPoint{at.x, at.y}, blade, formation);
+    if (!blade) {
+        setTouchState(state);
+        aimAt(at);
+        return;
+    }
+    if (m_pStreak != nullptr) {
+        m_pStreak->setPosition(at);
+    }
+    if (m_pBladeParticle != nullptr) {
+        m_pBladeParticle->setPosition(at);
+    }
+    CFishManager* fish = m_pGame != nullptr ? m_pGame->GetFishManager() : nullptr;
+    if (test && fish != nullptr && fish->BladeHitTest(state.bladeStart, state.bladeEnd)) {
+        playrules::BladeHit(state);
+    }
+    setTouchState(state);
 }
 
 void CCannonManager::onTouchEnded(eng::Touch* touch) {
-    if (touch->getId() == m_nTouchId) {
-        m_nTouchId = -1;
-        m_bTouchHeld = false;
+    if (touch->getId() != m_nTouchId) {
+        return;
     }
+    m_nTouchId = -1;
+    const uint16_t me = localChair();
+    playrules::TouchState state = touchState();
+    playrules::TouchEnded(state, IsGameChair(me) && m_eFireModel[me] == FIRE_MODEL_BLADE);
+    setTouchState(state);
+    dropBladeParticle();
 }
 
 void CCannonManager::onTouchCancelled(eng::Touch* touch) {
-    // A cancelled touch ends the hold like a lifted finger.
+    // A cancelled touch ends like a lifted finger.
     onTouchEnded(touch);
+}
+
+playrules::TouchState CCannonManager::touchState() const {
+    playrules::TouchState s;
+    s.armed = m_bTouchArmed;
+    s.held = m_bTouchHeld;
+    s.target = FPoint{m_ptTarget.x, m_ptTarget.y};
+    s.bladeStart = FPoint{m_ptBladeStart.x, m_ptBladeStart.y};
+    s.bladeEnd = FPoint{m_ptBladeEnd.x, m_ptBladeEnd.y};
+    return s;
+}
+
+void CCannonManager::setTouchState(const playrules::TouchState& s) {
+    m_bTouchArmed = s.armed;
+    m_bTouchHeld = s.held;
+    m_ptTarget = eng::Vec2(s.target.x, s.target.y);
+    m_ptBladeStart = eng::Vec2(s.bladeStart.x, s.bladeStart.y);
+    m_ptBladeEnd = eng::Vec2(s.bladeEnd.x, s.bladeEnd.y);
+}
+
+void CCannonManager::dropBladeParticle() {
+    if (m_pBladeParticle != nullptr) {
+        m_pBladeParticle->removeFromParentAndCleanup(true);
+        m_pBladeParticle = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- rule A
@@ -578,7 +582,7 @@ void CCannonManager::ResetFishScore(uint16_t chair) {
     }
 }
 
-void CCannonManager::onClickUpCannon() {
+void CCannonManager::stepMultiple(int (*rule)(int current, int minimum, int maximum)) {
     const uint16_t me = localChair();
     if (!IsGameChair(me) || m_pGame == nullptr) {
         return;
@@ -587,23 +591,16 @@ void CCannonManager::onClickUpCannon() {
         showToast(kEnergyToast);
         return;
     }
-    const int m = firerules::MultipleUp(m_pGame->GetCurrentMultiple(), m_pGame->GetMinMultiple(),
-                                        m_pGame->GetMaxMultiple());
+    const int m = rule(m_pGame->GetCurrentMultiple(), m_pGame->GetMinMultiple(), m_pGame->GetMaxMultiple());
     applyMultiple(me, m, KindForMultiple(m_pGame->GetCurrentBulletKind(), m));
 }
 
+void CCannonManager::onClickUpCannon() {
+    stepMultiple(&firerules::MultipleUp);
+}
+
 void CCannonManager::onClickDownCannon() {
-    const uint16_t me = localChair();
-    if (!IsGameChair(me) || m_pGame == nullptr) {
-        return;
-    }
-    if (m_pGame->GetCurrentBulletKind() > 3) {
-        showToast(kEnergyToast);
-        return;
-    }
-    const int m = firerules::MultipleDown(m_pGame->GetCurrentMultiple(), m_pGame->GetMinMultiple(),
-                                          m_pGame->GetMaxMultiple());
-    applyMultiple(me, m, KindForMultiple(m_pGame->GetCurrentBulletKind(), m));
+    stepMultiple(&firerules::MultipleDown);
 }
 
 void CCannonManager::onUpdateMatchCannon() {
@@ -652,56 +649,5 @@ int CCannonManager::SendData(uint16_t main, uint16_t sub, void* data, uint16_t s
 void CCannonManager::SendUpCannonLv(int level) {
     if (m_pGame != nullptr) {
         m_pGame->SendUpCannonLv(level);
-    }
-}
-
-void CCannonManager::ShowUserCannon(uint16_t chair, bool show) {
-    if (!IsGameChair(chair)) {
-        return;
-    }
-    m_pCannon[chair]->setVisible(show);
-    for (eng::Node* label :
-         {static_cast<eng::Node*>(m_pMultipleLabel[chair]), static_cast<eng::Node*>(m_pScoreLabel[chair])}) {
-        if (label != nullptr) {
-            label->setVisible(show);
-        }
-    }
-    if (!show) {
-        m_pIonHalo[chair]->setVisible(false);
-        m_pSuperState[chair]->setVisible(false);
-        ResetFishScore(chair);
-    }
-}
-
-void CCannonManager::SetUserIDArray(uint16_t chair, uint32_t userId) {
-    if (!IsGameChair(chair)) {
-        return;
-    }
-    m_dwUserID[chair] = userId;
-    ShowUserCannon(chair, true);
-}
-
-void CCannonManager::ResetUserIDArray(uint32_t userId) {
-    if (userId == 0) {
-        return;
-    }
-    for (uint16_t chair = 0; chair < GAME_CHAIR_COUNT; ++chair) {
-        if (m_dwUserID[chair] == userId) {
-            ShowUserCannon(chair, false);
-            SetCannonMulriple(chair, 1);
-            return;
-        }
-    }
-}
-
-void CCannonManager::setGunMutipleButtonVisible(uint16_t chair, bool visible) {
-    if (IsGameChair(chair) && visible) {
-        m_wMeChairID = chair;
-    }
-}
-
-void CCannonManager::SetCannonLevel(uint16_t chair, int level) {
-    if (IsGameChair(chair) && level >= 1 && level <= 3) {
-        m_nCannonLevel[chair] = level;
     }
 }

@@ -426,8 +426,9 @@ CFish* CFishManager::gridNetHit(const CBullet* bullet) {
     return nullptr;
 }
 
-void CFishManager::BladeHitTest(FPoint from, FPoint to) {
+bool CFishManager::BladeHitTest(FPoint from, FPoint to) {
     CGameManager* game = CGameManager::GetInstance();
+    bool hit = false;
     for (CFish* fish : m_Fishes) {
         if (fish->m_eStatus == FISH_STATUS_DEAD) {
             m_bNeedsFlush = true;
@@ -438,10 +439,12 @@ void CFishManager::BladeHitTest(FPoint from, FPoint to) {
             if (game != nullptr) {
                 game->SendBladeFish(fish->m_nFishID);
             }
+            hit = true;
             break;
         }
     }
     flush();
+    return hit;
 }
 
 // ---------------------------------------------------------------- catches

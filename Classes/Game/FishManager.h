@@ -41,7 +41,8 @@ public:
     // The same for a bullet at (x, y) with its lock (the caller read them).
     CFish* BulletHitAt(CBullet* bullet, float x, float y, int lockFishId);
     bool NetHitTest(CBullet* bullet);
-    void BladeHitTest(FPoint from, FPoint to);
+    // Sends a blade catch of the first fish the segment crosses; true on a hit.
+    bool BladeHitTest(FPoint from, FPoint to);
     // Fish ready for the bullet tests of one step (built once per step).
     void PrepareBulletTests();
     void SetHitWalk(FishHitWalk walk) { m_eHitWalk = walk; }

@@ -19,6 +19,7 @@
 #include "Views/Scenes/Gamescene/RoomGameLink.h"
 #include "Widgets/NoticeLayer.h"
 #include "Widgets/SpriteButton.h"
+#include "Widgets/TVFocus.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ActionProgress.h"
@@ -169,6 +170,7 @@ bool COperateUILayer::init(CGameManager* game, COperateHost* host) {
         button->addChild(label, 1);
         m_pSkillLabels[s] = label;
     }
+    buildMissionPanel();
     return true;
 }
 

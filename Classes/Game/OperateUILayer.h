@@ -8,16 +8,20 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Game/PlayRules.h"
 #include "engine/core/Layer.h"
 
 class CGameBankChannel;
 class CGameManager;
+class CTVFocusItem;
 class SpriteButton;
 namespace eng {
+class CharMapLabel;
 class Label;
-}
+class Sprite;
+}  // namespace eng
 
 // What the controls ask of the game and the room; the game manager's own
 // answers are the defaults, tests give their own.
@@ -88,6 +92,19 @@ public:
     void onUpdateBankScore();
     void OpenRankListbt(bool enabled) { m_bRankListEnabled = enabled; }
 
+    // Opens a hosted dialog through its opener (the not-yet-open notice
+    // without one).
+    bool OpenDialog(GameDialog dialog) { return open(dialog); }
+    // The mission panel (filled by the cannon manager) and the left chat
+    // button that steps aside while the panel shows.
+    eng::Sprite* GetMissionPanel() const { return m_pMissionPanel; }
+    void SetMissionLabels(const std::array<int32_t, 6>& values, const std::string& time);
+    const std::string& MissionLabelText(int index) const;
+    void onMoveChatPostionX(bool aside);
+    SpriteButton* GetChatButton() const { return m_pChatLeft; }
+    // The remote-control focus list, when the key mode has built one.
+    CTVFocusItem* FocusList() const { return m_pFocusList.get(); }
+
     SpriteButton* Button(playrules::Control c) const { return m_pButtons[static_cast<size_t>(c)]; }
     std::array<int32_t, 4> m_nSkillCount{};
     int64_t m_llLastGiftSeconds = 0;
@@ -105,6 +122,7 @@ private:
     bool bladeMode() const;
     void onQuitOk();
     void onQuitClose();
+    void buildMissionPanel();
 
     CGameManager* m_pGame = nullptr;
     COperateHost* m_pHost = nullptr;
@@ -112,6 +130,11 @@ private:
     std::unique_ptr<CGameBankChannel> m_pBankChannel;
     std::array<SpriteButton*, static_cast<size_t>(playrules::Control::Count)> m_pButtons{};
     std::array<eng::Label*, 4> m_pSkillLabels{};
+    eng::Sprite* m_pMissionPanel = nullptr;
+    eng::CharMapLabel* m_pMissionTime = nullptr;
+    std::array<eng::CharMapLabel*, 6> m_pMissionLabels{};
+    SpriteButton* m_pChatLeft = nullptr;
+    std::unique_ptr<CTVFocusItem> m_pFocusList;
 };
 
 // The controls over the game manager, with the game's own host.

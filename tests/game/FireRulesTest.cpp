@@ -166,6 +166,7 @@ TEST_F(CannonFire, RefusedDuringAFormationOrBeforeTheConfiguration) {
 TEST_F(CannonFire, HeldTouchFiresEveryEightStepsAndACancelEndsIt) {
     CGameManager* game = StartGame(2, 100000);
     CCannonManager* cannon = game->GetCannonManager();
+    engine().stepFrames(40);                // the seats' entry effects end; touches are taken from then on
     CCannonManager::s_fFireElapsed = 10.f;  // a long pause before the touch
     ASSERT_TRUE(engine().touchDown(0, eng::Vec2(683.f, 600.f)));
     Step(game, 1);
