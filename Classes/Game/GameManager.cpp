@@ -324,7 +324,12 @@ void CGameManager::OnEventUserLeave(tagUserData* user, uint16_t chair, bool flag
             return;
         }
         SetUserInfo(SwitchViewChairID(chair) & 3, nullptr);
-        m_pCannonManager->ShowUserCannon(chair, false);
+        // The seat's player leaves with the seat's label, multiple and chips.
+        if (const uint32_t id = m_pCannonManager->m_dwUserID[chair]; id != 0) {
+            m_pCannonManager->ResetUserIDArray(id);
+        } else {
+            m_pCannonManager->ShowUserCannon(chair, false);
+        }
         m_pHooks->ReleaseJettons(chair);
         m_pHooks->OnUserLeave(chair);
     } else if (user != nullptr) {

@@ -151,6 +151,7 @@ bool CGameManager::OnGameSceneMessage(uint8_t gameStatus, bool /*flag*/, const v
         m_lSceneValue[chair] = scene.kept_score[chair];
         m_pCannonManager->setGunMutipleButtonVisible(chair, chair == me);
     }
+    m_pCannonManager->UpdateViewPoint();
     m_nFireCounter = 0;
     m_pCannonManager->m_llLastFireTime = static_cast<int64_t>(CUtilexTools::getCurrentTime());
     m_pCannonManager->bShowSpecialScene(scene.special_scene != 0);
