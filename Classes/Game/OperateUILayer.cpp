@@ -86,6 +86,9 @@ public:
                                               sizeof record);
     }
     void ExitGame() override { m_pGame->GetCannonManager()->exitGame(false); }
+    void SendContinueChallenge() override {
+        m_pGame->GetCannonManager()->SendData(MDM_GF_GAME, gamecmd::GAME_C_CONTINUE_CHALLENGE, nullptr, 0);
+    }
 
 private:
     CGameManager* m_pGame;
@@ -171,10 +174,18 @@ bool COperateUILayer::init(CGameManager* game, COperateHost* host) {
         m_pSkillLabels[s] = label;
     }
     buildMissionPanel();
+    // The marquee, the remote control's focus list and its help overlay.
+    buildMarquee();
+    buildFocusList();
+    buildHelpOverlay();
     return true;
 }
 
-COperateUILayer::~COperateUILayer() = default;
+COperateUILayer::~COperateUILayer() {
+    if (m_bListening) {
+        CTVFocusTool::GetTVFocusTool()->removeNodeListener(this);
+    }
+}
 
 uint16_t COperateUILayer::localChair() const {
     return m_pGame->GetMeChairID();

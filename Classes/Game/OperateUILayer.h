@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "Game/CMD_Fish.h"
+#include "Game/KeyModeRules.h"
+#include "Game/MarqueeRules.h"
+#include "Game/MatchPanelRules.h"
 #include "Game/PlayRules.h"
 #include "engine/core/Layer.h"
 
@@ -19,7 +23,10 @@ class CTVFocusItem;
 class SpriteButton;
 namespace eng {
 class CharMapLabel;
+class HttpClient;
+class HttpResponse;
 class Label;
+class NineSlice;
 class Sprite;
 }  // namespace eng
 
@@ -35,6 +42,8 @@ public:
     virtual void SendSwitchCut() = 0;
     virtual void SendGiftRequest() = 0;
     virtual void ExitGame() = 0;
+    // The challenge match's continue request.
+    virtual void SendContinueChallenge() {}
 };
 
 enum class GameDialog { Bank, Shop, Chat, RankList, SwitchRoom, CannonLevel, Count };
@@ -105,6 +114,48 @@ public:
     // The remote-control focus list, when the key mode has built one.
     CTVFocusItem* FocusList() const { return m_pFocusList.get(); }
 
+    // ---- Match panels (MatchPanels.cpp) ----------------------------------
+    static constexpr int kRedTimeTag = 3;
+    static constexpr int kResultTag = 12;
+    void SetMatchInfo(const CMD_GF_MatchOverLeftTime* record);
+    void SetChallengeMatchInfo(const CMD_GF_ChallengeMatchOverLeftTime* record);
+    void showpaiweiUI(int type);
+    void addpaiweiUI(int type);
+    void addresultUI(int unused = 0);
+    void showredtime(bool show);
+    void onClickpaiwei();
+    void updatepositionx(float dt);
+    void onClickQuitetz();
+    void onClickcontinustz();
+    // The result panel, when the score runs out in a challenge match.
+    void ShowChallengeResult();
+    // The challenges the player may still continue with (the record's allowed
+    // count); 0 outside a challenge match.
+    int ChallengeContinueCount() const { return m_Match.continueCount; }
+    const matchpanel::PanelState& MatchState() const { return m_Match; }
+    eng::NineSlice* MatchFrame() const { return m_pMatchFrame; }
+
+    // ---- Remote-control keys (KeyMode.cpp) -------------------------------
+    void onEnter() override;
+    void onExit() override;
+    void onKeyMenu() override;
+    void TVkeyArrowClicked(int key);
+    void TVModeCannonAction(int key);
+    void SetTVListenAction();
+    bool CannonKeyMode() const { return m_bCannonKeyMode; }
+    eng::Node* HelpOverlay() const { return m_pHelpOverlay; }
+
+    // ---- System-message marquee and first recharge (Marquee.cpp) ---------
+    static constexpr int kMarqueeTag = 40;
+    void ShowSystemMessage(const char* text);
+    void RollText(float dt);
+    eng::Sprite* MarqueeBanner() const { return m_pMarqueeBanner; }
+    eng::Node* MarqueeText() const { return m_pMarqueeText; }
+    void onRequestFirstRecharge();
+    void onHttpRequestFirstCompleted(eng::HttpClient* client, eng::HttpResponse* response);
+    // The reply's body as the handler reads it (also what tests hand in).
+    void onFirstRechargeReply(bool succeeded, const std::string& body);
+
     SpriteButton* Button(playrules::Control c) const { return m_pButtons[static_cast<size_t>(c)]; }
     std::array<int32_t, 4> m_nSkillCount{};
     int64_t m_llLastGiftSeconds = 0;
@@ -135,6 +186,34 @@ private:
     std::array<eng::CharMapLabel*, 6> m_pMissionLabels{};
     SpriteButton* m_pChatLeft = nullptr;
     std::unique_ptr<CTVFocusItem> m_pFocusList;
+
+    // Match panels.
+    void buildMatchFrame();
+    void placeMatchFrame();
+    matchpanel::PanelState m_Match;
+    eng::NineSlice* m_pMatchFrame = nullptr;
+    SpriteButton* m_pMatchToggle = nullptr;
+    eng::Node* m_pMatchChat = nullptr;
+    eng::Sprite* m_pMatchStrip = nullptr;
+    std::array<eng::CharMapLabel*, matchpanel::kStripLabelCount> m_pStripLabels{};
+    eng::Sprite* m_pRedBox = nullptr;
+    eng::CharMapLabel* m_pRedLabel = nullptr;
+    eng::Sprite* m_pResultPanel = nullptr;
+    std::array<eng::CharMapLabel*, matchpanel::kResultLabelCount> m_pResultLabels{};
+
+    // Remote-control keys.
+    void buildFocusList();
+    void buildHelpOverlay();
+    bool m_bCannonKeyMode = true;
+    bool m_bListening = false;
+    eng::Node* m_pHelpOverlay = nullptr;
+
+    // Marquee.
+    void buildMarquee();
+    eng::Sprite* m_pMarqueeBanner = nullptr;
+    eng::Label* m_pMarqueeLabel = nullptr;
+    eng::Node* m_pMarqueeText = nullptr;
+    marquee::Scroll m_Scroll;
 };
 
 // The controls over the game manager, with the game's own host.

@@ -436,5 +436,7 @@ void InstallPlayLayers(CGameManager* game, eng::Node* sceneLayer) {
     if (locks != nullptr) {
         sceneLayer->addChild(locks, GAME_LOCK_LINE_Z);
     }
-    game->SetPlayHooks(std::make_unique<CPlayLayerHooks>(cannons, coins, jettons, locks));
+    auto hooks = std::make_unique<CPlayLayerHooks>(cannons, coins, jettons, locks);
+    hooks->SetGame(game);
+    game->SetPlayHooks(std::move(hooks));
 }

@@ -106,6 +106,13 @@ public:
     void OnSweepCaught(uint16_t chair, int64_t score, FPoint from) override;
     void AddJetton(uint16_t chair, int64_t score) override;
     void ReleaseJettons(uint16_t chair) override;
+    // The in-game controls' match panels and marquee (reached through the
+    // game, whose controls they are).
+    void SetGame(CGameManager* game) { m_pGame = game; }
+    int ChallengeContinueCount() const override;
+    void ShowChallengeResult() override;
+    void OnMatchInfo(uint16_t sub, const void* data, uint16_t size) override;
+    void ShowSystemMessage(const char* text) override;
     CCoinManager* Coins() const { return m_pCoins; }
     JettomManager* Jettons() const { return m_pJettons; }
     CLockFishManager* Locks() const { return m_pLocks; }
@@ -116,6 +123,7 @@ private:
     CCoinManager* m_pCoins;
     JettomManager* m_pJettons;
     CLockFishManager* m_pLocks;
+    CGameManager* m_pGame = nullptr;
 };
 
 // Builds the three layers into the game's scene layer and hands the game

@@ -7,7 +7,10 @@
 #include <limits>
 
 #include "Common/Convert.h"
+#include "Game/CMD_Fish.h"
+#include "Game/GameCmd.h"
 #include "GlobalDef/GlobalField.h"
+#include "Views/Scenes/Gamescene/CMD_GameBridge.h"
 #include "servers/common/RoomBank.h"
 
 namespace roomserver {
@@ -199,6 +202,13 @@ void RoomServer::tickLoop() {
         for (auto& table : m_tables) {
             if (table->session) {
                 table->session->onTick(GameSession::kTickSeconds);
+            }
+        }
+        if (m_options.gameMessageSeconds > 0) {
+            m_gameMessageClock += GameSession::kTickSeconds;
+            if (m_gameMessageClock >= m_options.gameMessageSeconds) {
+                m_gameMessageClock = 0;
+                sendGameMessageLocked(MakeGameSystemMessage(m_options.gameMessageUtf8.c_str()));
             }
         }
         if (m_options.serverType != ROOM_TYPE_TABLE) {
@@ -474,6 +484,54 @@ void RoomServer::matchSecond() {
         }
         if (m_matchLeft == 0) {
             endMatch();
+        } else {
+            sendMatchRecords();
+        }
+    }
+}
+
+void RoomServer::sendMatchRecords() {
+    // Ranked by the score won since the start, as at the end.
+    std::vector<std::pair<int64_t, uint32_t>> order;
+    for (const auto& [id, start] : m_matchStartScores) {
+        const Player* player = playerById(id);
+        order.emplace_back((player != nullptr ? player->info.score : start) - start, id);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    const int64_t top = order.empty() ? 0 : order.front().first;
+    const CMD_GR_MatchRewardTable rewards = makeRewardTable();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Player* player = playerById(order[i].second);
+        if (player == nullptr || player->connection == 0 || player->table == INVALID_TABLE) {
+            continue;
+        }
+        const int32_t rank = static_cast<int32_t>(i) + 1;
+        const int32_t players = static_cast<int32_t>(order.size());
+        if (m_options.matchChallenge) {
+            CMD_GF_ChallengeMatchOverLeftTime record{};
+            record.value0 = players;
+            record.value4 = rank;
+            record.value8 = 1;  // one challenge in this loopback match
+            record.challenge = m_options.matchChallenges;
+            record.value16 = order[i].first;
+            record.value32 = top;
+            record.seconds_left = m_matchLeft;
+            for (size_t a = 0; a < 3; ++a) {
+                record.award[a] = rewards.lBeans[a];
+            }
+            m_server.send(player->connection, ROOM_MAIN_FRAME, gamecmd::FRAME_CHALLENGE_MATCH_OVER_LEFT_TIME,
+                          Bytes(record));
+        } else {
+            CMD_GF_MatchOverLeftTime record{};
+            record.rank0 = players;
+            record.rank4 = rank;
+            record.value8 = order[i].first;
+            record.value16 = top;
+            record.seconds_left = m_matchLeft;
+            m_server.send(player->connection, ROOM_MAIN_FRAME, gamecmd::FRAME_MATCH_OVER_LEFT_TIME,
+                          Bytes(record));
         }
     }
 }
@@ -789,6 +847,29 @@ bool RoomServer::kick(uint32_t userId, const char* textUtf8) {
     }
     return m_server.send(player->connection, ROOM_MAIN_SYSTEM, ROOM_SYSTEM_MESSAGE,
                          MakeSystemMessage(ROOM_SMT_LIST | ROOM_SMT_CLOSE_ROOM, textUtf8));
+}
+
+std::vector<uint8_t> RoomServer::MakeGameSystemMessage(const char* textUtf8) {
+    const std::string gb = u2a(textUtf8 != nullptr ? textUtf8 : "");
+    std::vector<uint8_t> bytes(gb.begin(), gb.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+size_t RoomServer::sendGameSystemMessage(const char* textUtf8) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return sendGameMessageLocked(MakeGameSystemMessage(textUtf8));
+}
+
+size_t RoomServer::sendGameMessageLocked(const std::vector<uint8_t>& bytes) {
+    size_t sent = 0;
+    for (auto& [id, player] : m_players) {
+        if (player->connection != 0 && player->table != INVALID_TABLE &&
+            m_server.send(player->connection, ROOM_MAIN_FRAME, FRAME_SYSTEM_MESSAGE, bytes)) {
+            ++sent;
+        }
+    }
+    return sent;
 }
 
 void RoomServer::closeRoom(const char* textUtf8) {

@@ -36,6 +36,7 @@ inline constexpr const char* kTextNoSuchTable = "桌子号码不正确!";
 inline constexpr const char* kTextTableFull = "没有空位置了,请稍后再试!";
 inline constexpr const char* kTextRoomClosing = "房间即将关闭,请稍后再来!";
 inline constexpr const char* kTextWelcome = "欢迎来到{cb/渔场}，祝您游戏愉快!";
+inline constexpr const char* kTextGameMessage = "系统消息:{cy/恭喜}玩家在渔场捕获{cr/黄金鲨},获得大量金币!";
 
 struct Options {
     uint16_t serverType = ROOM_TYPE_TABLE;
@@ -53,6 +54,15 @@ struct Options {
     int matchStartSeconds = 600;
     int matchPlaySeconds = 300;
     std::string matchNameUtf8 = "捕鱼积分赛";
+    // While a match runs, every second each signed-up player who plays gets
+    // its ranking record: the timed match's, or the challenge match's with
+    // this many challenges allowed.
+    bool matchChallenge = false;
+    int32_t matchChallenges = 10;
+    // Every so many seconds (0: never) the players in a game get the system
+    // message below in their game.
+    int gameMessageSeconds = 0;
+    std::string gameMessageUtf8 = kTextGameMessage;
 };
 
 // The match's states as the room sends them (7/409).
@@ -86,6 +96,9 @@ public:
     // Tells everyone the room closes (ROOM_SMT_CLOSE_LINK) and closes every
     // link.
     void closeRoom(const char* textUtf8);
+    // The game's system message (game frame, shown in the game's banner) to
+    // every player who sits at a table; the number of players sent to.
+    size_t sendGameSystemMessage(const char* textUtf8);
 
     // ---- What the room holds (any thread) --------------------------------------
     size_t playerCount() const;
@@ -113,6 +126,8 @@ public:
     static std::vector<uint8_t> MakeSystemMessage(uint16_t flags, const char* textUtf8);
     static std::vector<uint8_t> MakeLogonFailure(const char* textUtf8);
     static std::vector<uint8_t> MakeText(const char* textUtf8);
+    // The game frame's system message: the GB2312 text with its NUL.
+    static std::vector<uint8_t> MakeGameSystemMessage(const char* textUtf8);
 
 private:
     struct Player;
@@ -148,6 +163,9 @@ private:
     void startMatch();
     void endMatch();
     void sendMatchState();
+    // The running match's ranking records to the players in a game.
+    void sendMatchRecords();
+    size_t sendGameMessageLocked(const std::vector<uint8_t>& bytes);
     CMD_GR_MatchRewardTable makeRewardTable() const;
 
     loopback::AccountStore& m_store;
@@ -162,6 +180,7 @@ private:
     bool m_matchCounting = false;                    // the start count-down runs
     double m_matchClock = 0;                         // of the current second
     std::map<uint32_t, int64_t> m_matchStartScores;  // by user id, at the start
+    double m_gameMessageClock = 0;
     std::atomic<bool> m_ticking{false};
     std::thread m_tickThread;
 };

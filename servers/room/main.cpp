@@ -2,16 +2,19 @@
 //
 //   hall_room_server [--type 2|256] [--port N] [--data DIR] [--tables N]
 //                    [--bots N] [--heartbeat MS] [--hide-users]
-//                    [--match-start S] [--match-play S]
-//                    [--formation-at S] [--formation-kind K] [--burst-at S]
-//                    [--events-every S]
+//                    [--match-start S] [--match-play S] [--match-challenge N]
+//                    [--game-message S] [--formation-at S] [--formation-kind K]
+//                    [--burst-at S] [--events-every S]
 //
 // --type 2 is the table room (default port kTableRoomPort), 256 the match
 // room (kMatchRoomPort). --formation-at and --burst-at send a formation wave
 // of kind K (0..6) and a circle burst S seconds after a table's first game
 // view is ready, --events-every repeats them. DIR is the data folder shared with the logon
 // server, whose accounts the room logon is checked against. --port 0 takes
-// an ephemeral port (printed). Runs until SIGINT or SIGTERM.
+// an ephemeral port (printed). --match-challenge makes the match a challenge
+// match with N challenges allowed (else a timed match); --game-message sends
+// the players in a game a system message every S seconds. Runs until SIGINT
+// or SIGTERM.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,8 +30,8 @@ namespace {
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--type 2|256] [--port N] [--data DIR] [--tables N] [--bots N] [--heartbeat MS] "
-                 "[--hide-users] [--match-start S] [--match-play S] [--formation-at S] [--formation-kind K] "
-                 "[--burst-at S] [--events-every S]\n",
+                 "[--hide-users] [--match-start S] [--match-play S] [--match-challenge N] [--game-message S] "
+                 "[--formation-at S] [--formation-kind K] [--burst-at S] [--events-every S]\n",
                  program);
     return 2;
 }
@@ -101,6 +104,17 @@ int main(int argc, char** argv) {
                 return Usage(argv[0]);
             }
             fish.schedule.formationKind = static_cast<int>(value);
+        } else if (arg == "--match-challenge" && hasValue) {
+            if (!ParseCount(argv[++i], 1000, &value) || value == 0) {
+                return Usage(argv[0]);
+            }
+            options.matchChallenge = true;
+            options.matchChallenges = static_cast<int32_t>(value);
+        } else if (arg == "--game-message" && hasValue) {
+            if (!ParseCount(argv[++i], 86400, &value) || value == 0) {
+                return Usage(argv[0]);
+            }
+            options.gameMessageSeconds = static_cast<int>(value);
         } else if (arg == "--hide-users") {
             options.hideUsers = true;
         } else {

@@ -293,3 +293,58 @@ TEST_F(MatchRoom, InAnotherMatchTypeTheButtonStaysOnSignUp) {
 }
 
 }  // namespace
+
+namespace {
+size_t CallsLike(const std::vector<std::string>& calls, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& c : calls) {
+        n += c.rfind(prefix, 0) == 0;
+    }
+    return n;
+}
+}  // namespace
+
+// While the match runs the player in its game gets the ranking record of
+// the match's kind every second, and the room's game system message.
+TEST_F(MatchRoom, TheRunningMatchSendsItsRankingRecordsAndTheGameItsSystemMessage) {
+    struct Case {
+        bool challenge;
+        const char* record;
+    };
+    for (const Case& c : {Case{false, "message 101/556 32"}, Case{true, "message 101/557 72"}}) {
+        SCOPED_TRACE(c.record);
+        SetRoomGameFactory(&roomtest::MakeRecordingGame);
+        roomserver::Options options;
+        options.serverType = ROOM_TYPE_MATCH;
+        options.matchStartSeconds = 2;
+        options.matchPlaySeconds = 30;
+        options.matchChallenge = c.challenge;
+        options.tableCount = 4;
+        StartServer(options);
+        CGameRoomScene* room = EnterAndLogOn();
+        ASSERT_NE(room, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return room->GetSignUpButton() != nullptr; }));
+        ASSERT_TRUE(Press(room->GetSignUpButton()));
+        ASSERT_TRUE(RunUntil([&] { return room->GetSignUpAction() == 1; }));
+        server->advanceMatch(2);
+        ASSERT_TRUE(RunUntil([&] { return room->GetSignUpAction() == 2; }));
+        CGameRoomScene::quickstartClick = 0;
+        ASSERT_TRUE(Press(room->GetSignUpButton()));
+        ASSERT_TRUE(RunUntil([&] { return roomtest::LastGame() != nullptr; }));
+        ASSERT_TRUE(RunUntil([&] {
+            uint16_t table = 0, chair = 0;
+            uint8_t status = 0;
+            return server->placeOf(account.userId, &table, &chair, &status) && table != INVALID_TABLE;
+        }));
+        server->advanceMatch(3);
+        ASSERT_TRUE(RunUntil([&] { return CallsLike(roomtest::LastGame()->calls, c.record) >= 2; }));
+        EXPECT_EQ(CallsLike(roomtest::LastGame()->calls, c.challenge ? "message 101/556" : "message 101/557"),
+                  0u);
+        EXPECT_EQ(server->sendGameSystemMessage("系统消息:{cy/测试}"), 1u);
+        ASSERT_TRUE(RunUntil([&] { return CallsLike(roomtest::LastGame()->calls, "message 101/301") == 1; }));
+        engine().runScene(eng::Scene::create());
+        Settle(3);
+        server->stop();
+        server.reset();
+    }
+}

@@ -319,15 +319,21 @@ bool CGameClientBridge::OnFrameSub(uint16_t sub, const void* data, uint16_t size
         }
         case FRAME_SYSTEM_MESSAGE: {
             const std::string text = BoundedText(data, size);
-            CGameManager* game = CGameManager::GetInstance();
-            if (!text.empty() && FrameActive() && game != nullptr &&
-                static_cast<CGameFrame*>(game) == m_pFrame && game->isVisible()) {
-                game->Hooks().ShowSystemMessage(a2u(text.c_str()).c_str());
+            if (!text.empty()) {
+                OnRoomSystemLine(a2u(text.c_str()).c_str());
             }
             return true;
         }
         default:
             return false;
+    }
+}
+
+void CGameClientBridge::OnRoomSystemLine(const char* textUtf8) {
+    CGameManager* game = CGameManager::GetInstance();
+    if (textUtf8 != nullptr && textUtf8[0] != '\0' && FrameActive() && game != nullptr &&
+        static_cast<CGameFrame*>(game) == m_pFrame && game->isVisible()) {
+        game->Hooks().ShowSystemMessage(textUtf8);
     }
 }
 

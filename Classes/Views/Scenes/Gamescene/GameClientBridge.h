@@ -40,6 +40,7 @@ public:
 
     // CRoomGameSink.
     bool OnRoomGameMessage(uint16_t main, uint16_t sub, const void* data, uint16_t size) override;
+    void OnRoomSystemLine(const char* textUtf8) override;
     void OnRoomTableUser(const tagUserData& user) override;
     void OnRoomUserStatus(uint32_t userId, uint8_t status) override;
     void OnRoomUserScore(uint32_t firstWord, uint32_t userId, const tagUserScore& score) override;

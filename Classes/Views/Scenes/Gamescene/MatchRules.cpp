@@ -58,9 +58,10 @@ std::string StartLeftText(int64_t seconds) {
     return text;
 }
 
-std::string SignupLeftText(int32_t seconds) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+std::string SignupLeftText(int64_t seconds) {
+    char text[40];
+    std::snprintf(text, sizeof(text), "%02lld:%02d:%02d", static_cast<long long>(seconds / 3600),
+                  static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
     return text;
 }
 

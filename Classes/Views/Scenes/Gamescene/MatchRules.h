@@ -38,7 +38,7 @@ inline bool IsSignedUp(uint32_t right) {
 // Only for values of 0 or more.
 std::string StartLeftText(int64_t seconds);
 // The sign-up count-down (7/401): "%02d:%02d:%02d".
-std::string SignupLeftText(int32_t seconds);
+std::string SignupLeftText(int64_t seconds);
 // Award line i (title and text joined, at most 99 bytes, as UTF-8).
 std::string AwardLineText(const CMD_GR_MatchAwardLines& lines, int i);
 

@@ -113,11 +113,14 @@ void CRoomChartLayer::tableCellTouched(eng::TableView*, eng::TableCell*) {
     ENG_LOGI(kTag, "tableCellTouched");
 }
 
-void RoomHornLines(CGameRoomScene&, CRoomMessageList& list) {
-    TakeNextHornLine(list);
+void RoomHornLines(CGameRoomScene& room, CRoomMessageList& list) {
+    std::string line;
+    if (TakeNextHornLine(list, &line) && room.IsGameViewVisible() && room.GameSink() != nullptr) {
+        room.GameSink()->OnRoomSystemLine(line.c_str());
+    }
 }
 
-bool TakeNextHornLine(CRoomMessageList& list) {
+bool TakeNextHornLine(CRoomMessageList& list, std::string* line) {
     CLobbyMsgArray& records = g_GlobalUnits.m_LobbyMsgArray;
     std::vector<const CMD_GL_SendMsg_Result*> view;
     for (int i = 0; i < records.GetCount(); ++i) {
@@ -130,7 +133,11 @@ bool TakeNextHornLine(CRoomMessageList& list) {
     CMD_GL_SendMsg_Result* record = records[next];
     record->nShowCount += 1;
     // Player text is shown as it was typed, never as markup.
-    list.Add(CutUtf8(chatrules::EscapeMarkup(chatrules::HornLine(*record)), 255));
+    std::string text = CutUtf8(chatrules::EscapeMarkup(chatrules::HornLine(*record)), 255);
+    list.Add(text);
+    if (line != nullptr) {
+        *line = std::move(text);
+    }
     return true;
 }
 

@@ -5,6 +5,8 @@
 // shown yet into the list.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Layer.h"
 #include "engine/widgets/TableView.h"
 
@@ -48,9 +50,11 @@ private:
 
 // The room's horn check: the first horn record whose counter is 0 and whose
 // text is not empty becomes the line "[nick]:text" (markup braces defused),
-// its counter rises; one record a call.
+// its counter rises; one record a call. While the game is on screen the
+// line also scrolls through the game's system-message banner.
 void RoomHornLines(CGameRoomScene& room, CRoomMessageList& list);
-// The same on the list alone; true when a line was added.
-bool TakeNextHornLine(CRoomMessageList& list);
+// The same on the list alone; true when a line was added (and then `line`,
+// when given, holds it).
+bool TakeNextHornLine(CRoomMessageList& list, std::string* line = nullptr);
 // Installs the message list's view and the horn check with the room scene.
 void RegisterRoomChart();

@@ -43,6 +43,9 @@ public:
     // and never over ROOM_GAME_PAYLOAD_MAX bytes. True when the game took it.
     // Messages that arrive while no sink is attached are dropped.
     virtual bool OnRoomGameMessage(uint16_t main, uint16_t sub, const void* data, uint16_t size) = 0;
+    // A line of the room's message list (UTF-8 markup) that the game shows
+    // in its system-message banner while it is on screen.
+    virtual void OnRoomSystemLine(const char* /*textUtf8*/) {}
     // A player at the player's table (the own record too, first, when the
     // game attaches). The record lives in the room's user list; copy what is
     // kept.
