@@ -4,8 +4,9 @@
 // or in at the room's hand-over point and through the room-to-game bridge's
 // channels and its own frame handling. The second byte picks the sub (from
 // the subs the game and the bridge know, or taken raw from the next two
-// bytes), the rest is the payload. Every message the game sends back, on the
-// channel or to the room, is checked against its limits.
+// bytes), the rest is the payload; bit 0x40 also works the match frame's
+// toggle. Every message the game sends back, on the channel or to the room,
+// is checked against its limits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Game/GameCmd.h"
+#include "Game/OperateUILayer.h"
 #include "GlobalDef/CMD_RoomServer.h"
 #include "HeadlessGame.h"
 #include "Views/Scenes/Gamescene/GameClientBridge.h"
@@ -144,6 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int i = 0; i < 3; ++i) {
         game->OnGameUpdate(kGameStepSeconds);
+    }
+    // The controls' frame steps: the banner's scroll and the match frame's
+    // slide; every other input also opens or closes the match frame.
+    if (COperateUILayer* controls = game->GetOperateUILayer()) {
+        if ((data[0] & 0x40) != 0) {
+            controls->onClickpaiwei();
+        }
+        for (int i = 0; i < 3; ++i) {
+            controls->RollText(1.f / 60.f);
+            controls->updatepositionx(1.f / 60.f);
+        }
     }
     // What the step let go of goes at the end of the frame, as in the game.
     eng::AutoreleasePool::shared().drain();
