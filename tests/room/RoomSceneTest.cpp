@@ -2,11 +2,14 @@
 // quit record, sitting (chair, table, quick start and its guard, refused),
 // standing, the game's hand-over and heartbeat, system messages and kicks,
 // several players in one room, and the room's controls.
+#include <algorithm>
 #include <cstring>
 
 #include "Network/TcpSocket.h"
 #include "RoomTestSupport.h"
 #include "Views/Scenes/Gamescene/LoadLayerEx.h"
+#include "Views/Scenes/Gamescene/RoomChartLayer.h"
+#include "Views/Scenes/Gamescene/RoomMessageList.h"
 #include "Widgets/NoticeLayer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/text/CharMapLabel.h"
@@ -93,6 +96,45 @@ TEST_F(RoomScene, TheReturnButtonLeavesAfterAMomentWithoutAText) {
     EXPECT_NE(Room(), nullptr);  // the 0.3 s wait
     EXPECT_TRUE(ReturnedWith(MSG_TYPE_NONE, ""));
     EXPECT_TRUE(RunUntil([&] { return server->playerCount() == 4; }));
+}
+
+// A horn line taken into the room's list also goes to the game while the
+// game is on screen, its braces as text.
+TEST_F(RoomScene, HornLinesGoToTheGamesBannerWhileTheGameIsShown) {
+    SetRoomGameFactory(&roomtest::MakeRecordingGame);
+    CGameRoomScene* room = StartAndEnter();
+    ASSERT_NE(room, nullptr);
+    auto horn = [](const char* nick, const char* text) {
+        auto* record = new CMD_GL_SendMsg_Result();
+        std::memset(record, 0, sizeof(*record));
+        std::strcpy(record->szSendUser, u2a(nick).c_str());
+        std::strcpy(record->szMessage, text);
+        g_GlobalUnits.AddLobbyMsgList(record);
+    };
+    CRoomMessageList list;
+    horn("甲", "before the game");
+    RoomHornLines(*room, list);
+    EXPECT_EQ(list.Size(), 1u);
+    room->onClickTable(2, 0);
+    ASSERT_TRUE(RunUntil([&] { return room->IsGameViewVisible() && roomtest::LastGame() != nullptr; }));
+    horn("乙", "{cr/red}");
+    RoomHornLines(*room, list);
+    const std::string line =
+        "line [乙]:\xEF\xBD\x9B"
+        "cr/red\xEF\xBD\x9D";
+    const auto& calls = roomtest::LastGame()->calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), line), 1);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("line ", 0) == 0; }),
+              1);
+    roomtest::LastGame()->setVisible(false);
+    horn("丙", "hidden");
+    RoomHornLines(*room, list);
+    EXPECT_EQ(list.Size(), 3u);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("line ", 0) == 0; }),
+              1);
+    g_GlobalUnits.OnReleaseLobbyMsgList();
 }
 
 TEST_F(RoomScene, TheBackKeyReturnsUnlessTheGameIsShown) {

@@ -54,6 +54,7 @@ public:
         calls.push_back("status " + std::to_string(userId) + " " + std::to_string(status));
     }
     void OnRoomTablePlay(bool playing) override { calls.push_back(playing ? "play begin" : "play end"); }
+    void OnRoomSystemLine(const char* text) override { calls.push_back(std::string("line ") + text); }
     RecordingGame() = default;
 };
 
