@@ -3,9 +3,11 @@
 #include "Game/Fish.h"
 #include "Game/FishManager.h"
 #include "Game/GameManager.h"
+#include "Game/OperateUILayer.h"
 #include "Platform/ScriptPlayer.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/NineSlice.h"
 
 namespace {
 
@@ -56,6 +58,19 @@ void RegisterGameActions() {
         if (g_touchHeld) {
             eng::Director::shared().getTouchDispatcher()->touchEnded(kGameTouchId, g_touchAt);
             g_touchHeld = false;
+        }
+        return true;
+    });
+    // The match panel's toggle: the ranking frame opens into its info strip.
+    ScriptPlayer::RegisterAction("match-panel-expand", [] {
+        CGameManager* game = CGameManager::GetInstance();
+        COperateUILayer* controls = game != nullptr ? game->GetOperateUILayer() : nullptr;
+        if (controls == nullptr || controls->MatchFrame() == nullptr ||
+            !controls->MatchFrame()->isVisible()) {
+            return false;
+        }
+        if (!controls->MatchState().expanded) {
+            controls->onClickpaiwei();
         }
         return true;
     });

@@ -100,9 +100,10 @@ start_server web 9080
 # The lobby-message (horn) server; its bot sends a system horn every 4 s.
 start_server message 9053 --system-horn 4
 # The rooms of the logon server's list: the table room (with bots at its
-# tables) and the match room.
-start_server room-table 9060 --type 2 --bots 8
-start_server room-match 9061 --type 256 --match-start 3 --match-play 6
+# tables, and a system message into the games every 6 s) and the match
+# room.
+start_server room-table 9060 --type 2 --bots 8 --game-message 6
+start_server room-match 9061 --type 256 --match-start 3 --match-play 12
 
 # The desktop channel's answer to an app payment: success, reported to the
 # pay service's pay notice as a channel's server would.
