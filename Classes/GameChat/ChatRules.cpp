@@ -8,6 +8,7 @@
 #include <rapidjson/error/en.h>
 
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Common/Utf8Text.h"
 #include "engine/base/Log.h"
@@ -41,20 +42,6 @@ std::string CutGb(const std::string& text, size_t maxBytes) {
         end += length;
     }
     return text.substr(0, end);
-}
-
-std::string FieldText(const char* field, size_t capacity) {
-    const void* end = std::memchr(field, '\0', capacity);
-    return std::string(field, end != nullptr ? static_cast<const char*>(end) - field : capacity);
-}
-
-void PutUtf8Field(char* field, size_t capacity, const std::string& text) {
-    std::memset(field, 0, capacity);
-    if (capacity == 0) {
-        return;
-    }
-    const std::string cut = CutUtf8(text, capacity - 1);
-    std::memcpy(field, cut.data(), cut.size());
 }
 
 void PutGbField(char* field, size_t capacity, const std::string& utf8) {

@@ -76,11 +76,6 @@ bool Elapsed(uint64_t now, uint64_t last, uint64_t limit);
 // GB2312 character boundary (a lead byte 0x81..0xFE takes the next byte
 // with it). UTF-8 texts are cut by CutUtf8 (Common/Utf8Text.h).
 std::string CutGb(const std::string& text, size_t maxBytes);
-// The bytes of a fixed field up to its NUL or its end.
-std::string FieldText(const char* field, size_t capacity);
-// Copies `text` into a fixed field, zero-filled, at most capacity - 1 bytes
-// cut at a UTF-8 boundary, so the field always ends with its NUL.
-void PutUtf8Field(char* field, size_t capacity, const std::string& text);
 // A GB2312 field from a UTF-8 text, cut at a GB2312 boundary with its NUL.
 void PutGbField(char* field, size_t capacity, const std::string& utf8);
 // Player text shown through the markup label: the markup's braces become

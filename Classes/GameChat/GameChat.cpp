@@ -2,6 +2,7 @@
 
 #include "Common/AutoScreenSize.h"
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Common/StaticData.h"
 #include "Common/UtilexTools.h"
@@ -69,7 +70,7 @@ void CGameChat::onRequestLoginChat() {
         return;
     }
     const std::string nick =
-        a2u(chatrules::FieldText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)).c_str());
+        a2u(FieldText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)).c_str());
     platform::voiceKit().cpLogin(chatrules::ChatUid(g_GlobalUnits.m_dwGameID), nick,
                                  std::to_string(g_GlobalUnits.m_wFaceID), "", 0, "", "");
 }

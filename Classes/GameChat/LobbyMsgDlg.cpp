@@ -1,6 +1,7 @@
 #include "GameChat/LobbyMsgDlg.h"
 
 #include "Common/AutoScreenSize.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "GameChat/ChatDefs.h"
 #include "GameChat/ChatRules.h"
@@ -175,7 +176,7 @@ eng::TableCell* CLobbyMsgDlg::tableCellAtIndex(eng::TableView* table, unsigned i
         head->setPosition({20.f, back->getContentSize().height - 10.f});
         back->addChild(head, 1, kTagHead);
     }
-    const std::string text = chatrules::FieldText(record.szMessage, sizeof(record.szMessage));
+    const std::string text = FieldText(record.szMessage, sizeof(record.szMessage));
     if (auto* label = eng::Label::create(text, chatdefs::kFont, kLabelSize, {560.f, 50.f},
                                          eng::TextHAlignment::Left, eng::TextVAlignment::Center)) {
         label->setAnchorPoint({0.f, 0.f});

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "GameChat/ChatRules.h"
 #include "engine/base/Log.h"
 
@@ -88,7 +89,7 @@ void MessageServer::installHandlers() {
             return;
         }
         std::memcpy(&message, p.data.data(), sizeof(message));
-        const std::string text = chatrules::FieldText(message.szMessage, sizeof(message.szMessage));
+        const std::string text = FieldText(message.szMessage, sizeof(message.szMessage));
         if (text.empty()) {
             return;
         }

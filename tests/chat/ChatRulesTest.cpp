@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Common/Utf8Text.h"
 #include "GameChat/ChatRules.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Common/AutoScreenSize.h"
+#include "Common/FieldText.h"
 #include "Views/Dialogs/DialogRegistry.h"
 #include "Views/Dialogs/PayRules.h"
 #include "Widgets/ImageDownloader.h"
@@ -77,7 +78,7 @@ void CGameADLayer::onLoadData(const tagGameAdInfo* advert) {
     char name[64];
     std::snprintf(name, sizeof(name), "GameAD_%u.jpg", advert->dwAdID);
     m_fileName = name;
-    const std::string url = payrules::FieldText(advert->szImageUrl, sizeof(advert->szImageUrl));
+    const std::string url = FieldText(advert->szImageUrl, sizeof(advert->szImageUrl));
     if (CImageDownloader* downloader = CImageDownloader::create()) {
         downloader->SendHttpRequest(this, IMAGE_LOADED(CGameADLayer::ImageDownLoad), url.c_str(), m_pPicture,
                                     m_fileName.c_str());

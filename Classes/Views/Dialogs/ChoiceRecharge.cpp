@@ -1,5 +1,6 @@
 #include "Views/Dialogs/ChoiceRecharge.h"
 
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Views/Dialogs/DialogRegistry.h"
 #include "Views/Dialogs/ShopLayer.h"
@@ -33,8 +34,8 @@ eng::Sprite* ChargeListView::getSpriteByLevel(int index) {
     }
     if (index < g_GlobalUnits.m_PayTypeArray.GetCount() && g_GlobalUnits.m_PayTypeArray[index] != nullptr) {
         const CMD_GP_ReqeustPayTypeResult* type = g_GlobalUnits.m_PayTypeArray[index];
-        if (auto* name = eng::Label::create(
-                payrules::FieldText(type->szPayTypeName, sizeof(type->szPayTypeName)), "simhei", 26.f)) {
+        if (auto* name = eng::Label::create(FieldText(type->szPayTypeName, sizeof(type->szPayTypeName)),
+                                            "simhei", 26.f)) {
             name->setColor({19, 25, 25});
             name->setPosition({103.f, 35.f});
             cell->addChild(name, 1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Views/Dialogs/DialogRegistry.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
@@ -72,7 +73,7 @@ eng::Sprite* DuihuanListView::getSpriteByLevel(int index) {
         cell->addChild(picture);
     }
     // The name is read within its field, whatever the server filled in.
-    const std::string name = a2u(payrules::FieldText(goods->szGoodsName, sizeof(goods->szGoodsName)).c_str());
+    const std::string name = a2u(FieldText(goods->szGoodsName, sizeof(goods->szGoodsName)).c_str());
     if (auto* label = eng::Label::create(name, kFont, 24.f, {200.f, 45.f}, eng::TextHAlignment::Center,
                                          eng::TextVAlignment::Center)) {
         label->setColor({19, 25, 25});

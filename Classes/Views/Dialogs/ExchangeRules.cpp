@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Common/FieldText.h"
 #include "Common/Utf8Text.h"
 #include "Common/UtilexTools.h"
 #include "Views/Dialogs/PayRules.h"
@@ -16,9 +17,7 @@ constexpr size_t kMarqueePieceLimit = 127;
 
 template <size_t N>
 void PutUtf8(char (&field)[N], const rapidjson::Value& v) {
-    const std::string cut = CutUtf8(std::string_view(v.GetString(), v.GetStringLength()), N - 1);
-    std::memset(field, 0, N);
-    std::memcpy(field, cut.data(), cut.size());
+    PutUtf8Field(field, N, std::string_view(v.GetString(), v.GetStringLength()));
 }
 
 }  // namespace
@@ -64,9 +63,8 @@ std::string MarqueeText(const Records& records) {
         if (r.id <= 0 || r.goodsName[0] == '\0') {
             continue;
         }
-        const std::string piece = std::string("玩家[") + payrules::FieldText(r.accounts, sizeof(r.accounts)) +
-                                  "] 刚刚兑换了 [" + payrules::FieldText(r.goodsName, sizeof(r.goodsName)) +
-                                  "]     ";
+        const std::string piece = std::string("玩家[") + FieldText(r.accounts, sizeof(r.accounts)) +
+                                  "] 刚刚兑换了 [" + FieldText(r.goodsName, sizeof(r.goodsName)) + "]     ";
         text += CutUtf8(piece, kMarqueePieceLimit);
     }
     return text;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Common/Utf8Text.h"
+#include "Common/FieldText.h"
 #include "Platform/PluginChannel.h"
 
 namespace payrules {
@@ -63,9 +63,7 @@ uint32_t Word(const Value& v) {
 
 template <size_t N>
 void PutUtf8(char (&field)[N], const Value& v) {
-    const std::string cut = CutUtf8(std::string_view(v.GetString(), v.GetStringLength()), N - 1);
-    std::memset(field, 0, N);
-    std::memcpy(field, cut.data(), cut.size());
+    PutUtf8Field(field, N, std::string_view(v.GetString(), v.GetStringLength()));
 }
 
 // A decimal id as the order reply carries it: digits only.
@@ -218,15 +216,6 @@ std::string WebPayPageUrl(const std::string& payServiceUrl, uint32_t gameId, uin
 
 PayRoad ChooseRoad(const std::string& customParam) {
     return customParam == CHANNEL_PARAM_OWN ? PayRoad::WebPage : PayRoad::Order;
-}
-
-std::string FieldText(const char* field, size_t capacity) {
-    if (field == nullptr) {
-        return {};
-    }
-    const void* end = std::memchr(field, '\0', capacity);
-    return std::string(
-        field, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : capacity);
 }
 
 int PageCount(int count, int perPage) {

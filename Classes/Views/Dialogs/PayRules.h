@@ -85,8 +85,6 @@ enum class PayRoad { WebPage, Order };
 PayRoad ChooseRoad(const std::string& customParam);
 
 // ---- Texts --------------------------------------------------------------------------
-// A NUL-padded field read up to its NUL or its end.
-std::string FieldText(const char* field, size_t capacity);
 
 // ---- Paged strips --------------------------------------------------------------------
 struct StripShape {

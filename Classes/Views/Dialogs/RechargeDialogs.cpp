@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Common/AutoScreenSize.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Platform/PluginChannel.h"
 #include "Platform/WebView.h"
@@ -153,7 +154,7 @@ eng::TableCell* ChargeCheck::tableCellAtIndex(eng::TableView* table, unsigned in
     } labels[] = {
         {std::to_string(record.nBeanScore), {166.f, 22.f}, 30.f},
         {servicerules::AmountText(record.fRechargeAmount), {110.f, 22.f}, 270.f},
-        {payrules::FieldText(record.szCreateDate, sizeof(record.szCreateDate)), {250.f, 22.f}, 380.f},
+        {FieldText(record.szCreateDate, sizeof(record.szCreateDate)), {250.f, 22.f}, 380.f},
     };
     for (const auto& l : labels) {
         if (eng::Label* label = eng::Label::create(l.text, "simhei", 18.f, l.box, eng::TextHAlignment::Left,

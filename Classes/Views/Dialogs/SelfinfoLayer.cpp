@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Views/Dialogs/AccountRules.h"
 #include "Views/Dialogs/DialogRegistry.h"
@@ -27,11 +28,6 @@ constexpr float kPanelWidth = 680.f;
 constexpr float kPanelHeight = 460.f;
 constexpr float kCentreTitleDrop = 47.f;
 constexpr float kStartProgress = 50.f;
-
-std::string FixedText(const char* field, size_t capacity) {
-    const void* end = std::memchr(field, '\0', capacity);
-    return std::string(field, end != nullptr ? static_cast<const char*>(end) - field : capacity);
-}
 
 bool LoggedOn() {
     return g_GlobalUnits.m_dwUserID > 0;
@@ -198,7 +194,7 @@ void CSelfinfoLayer::onUpdateUserInfo() {
     }
     if (m_pNickName != nullptr) {
         m_pNickName->setString(
-            a2u(FixedText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)).c_str()));
+            a2u(FieldText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)).c_str()));
     }
     if (m_pGender != nullptr) {
         m_pGender->setString(accountrules::GenderText(g_GlobalUnits.m_cbGender));
@@ -234,7 +230,7 @@ void CSelfinfoLayer::onSetUserFaceByID(int face) {
         std::snprintf(g_GlobalUnits.m_szFaceFileName, sizeof(g_GlobalUnits.m_szFaceFileName), "face%d.png",
                       g_GlobalUnits.m_dwUserID);
         const std::string url =
-            FixedText(g_GlobalUnits.m_szCustomFaceURL, sizeof(g_GlobalUnits.m_szCustomFaceURL));
+            FieldText(g_GlobalUnits.m_szCustomFaceURL, sizeof(g_GlobalUnits.m_szCustomFaceURL));
         if (CImageDownloader* downloader = CImageDownloader::create()) {
             downloader->SendHttpRequest(this, IMAGE_LOADED(CSelfinfoLayer::ImageDownLoad), url.c_str(),
                                         m_pAvatar, g_GlobalUnits.m_szFaceFileName);
@@ -351,9 +347,9 @@ void CSelfinfoLayer::onRequestModifyUserFace(int face) {
     if (!LoggedOn() || face == g_GlobalUnits.m_wFaceID || face < 0) {
         return;
     }
-    const std::string digest = FixedText(g_GlobalUnits.m_szPassword, sizeof(g_GlobalUnits.m_szPassword));
+    const std::string digest = FieldText(g_GlobalUnits.m_szPassword, sizeof(g_GlobalUnits.m_szPassword));
     sendModify(TOOL_MODIFY_FACE, static_cast<uint32_t>(face), g_GlobalUnits.m_cbGender,
-               FixedText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)), digest, digest);
+               FieldText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)), digest, digest);
 }
 
 void CSelfinfoLayer::onRequestModifyUserPassWord(const char* oldPassword, const char* newPassword) {
@@ -361,7 +357,7 @@ void CSelfinfoLayer::onRequestModifyUserPassWord(const char* oldPassword, const 
         return;
     }
     sendModify(TOOL_MODIFY_PASSWORD, g_GlobalUnits.m_wFaceID, g_GlobalUnits.m_cbGender,
-               FixedText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)),
+               FieldText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)),
                accountrules::PasswordDigest(oldPassword), accountrules::PasswordDigest(newPassword));
 }
 
@@ -374,7 +370,7 @@ void CSelfinfoLayer::onRequestModifyUserAccount(const char* nickname, int gender
         ENG_LOGW(kTag, "the nickname does not convert, nothing is sent");
         return;
     }
-    const std::string digest = FixedText(g_GlobalUnits.m_szPassword, sizeof(g_GlobalUnits.m_szPassword));
+    const std::string digest = FieldText(g_GlobalUnits.m_szPassword, sizeof(g_GlobalUnits.m_szPassword));
     sendModify(TOOL_MODIFY_NICKNAME, g_GlobalUnits.m_wFaceID, static_cast<uint32_t>(gender), gb, digest,
                digest);
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Common/Utf8Text.h"
+#include "Common/FieldText.h"
 #include "Common/UtilexTools.h"
 #include "Views/Dialogs/PayRules.h"
 
@@ -59,9 +59,7 @@ namespace {
 
 template <size_t N>
 void PutText(char (&field)[N], const rapidjson::Value& v) {
-    const std::string cut = CutUtf8(std::string_view(v.GetString(), v.GetStringLength()), N - 1);
-    std::memset(field, 0, N);
-    std::memcpy(field, cut.data(), cut.size());
+    PutUtf8Field(field, N, std::string_view(v.GetString(), v.GetStringLength()));
 }
 
 // The "ResultList" array of a reply whose integer "ResultCode" is 0, or null.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Common/AutoScreenSize.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Platform/PluginChannel.h"
 #include "Platform/WebView.h"
@@ -150,7 +151,7 @@ void CShopListView::onHttpRequestShopOrderNumber(int displayIndex, int cardType)
     }
     const CMD_GT_RequestPayListResult* product = g_GlobalUnits.m_PayListArray[m_nTapped];
     payorder::RequestOrder(m_pOwner, static_cast<uint32_t>(cardType), static_cast<uint32_t>(displayIndex),
-                           payrules::FieldText(product->szProductName, sizeof(product->szProductName)),
+                           FieldText(product->szProductName, sizeof(product->szProductName)),
                            product->fAmount);
 }
 

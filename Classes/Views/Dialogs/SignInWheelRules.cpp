@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/ScoreMath.h"
 #include "Common/Utf8Text.h"
 #include "GameChat/ChatRules.h"
@@ -53,15 +54,6 @@ eng::Vec2 TilePosition(int index, const eng::Size& frame, const eng::Size& tile)
     const float y = row == 0 ? 2.f * h + 1.5f * tile.height : h + 0.5f * tile.height;
     return {x, y};
 }
-
-namespace {
-
-std::string FieldText(const char* field, size_t capacity) {
-    const void* end = std::memchr(field, '\0', capacity);
-    return std::string(field, end != nullptr ? static_cast<const char*>(end) - field : capacity);
-}
-
-}  // namespace
 
 Winner WinnerOf(const CMD_GP_RequestPCLotteryRecord& row) {
     return {FieldText(row.szNickName, sizeof(row.szNickName)), FieldText(row.szPrize, sizeof(row.szPrize))};

@@ -5,6 +5,7 @@
 
 #include "Common/AutoScreenSize.h"
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Common/StaticData.h"
 #include "Views/Scenes/Gamescene/LoadLayerEx.h"
@@ -53,22 +54,6 @@ struct Scales {
 Scales ScreenScales() {
     const CAutoScreenSize* screen = CAutoScreenSize::init();
     return {static_cast<float>(screen->m_dUniformScale), static_cast<float>(screen->m_dOtherScale)};
-}
-
-// A UTF-8 text cut to at most `capacity` - 1 bytes, at a character boundary.
-void CopyUtf8(char* field, size_t capacity, const char* text) {
-    std::memset(field, 0, capacity);
-    if (text == nullptr) {
-        return;
-    }
-    size_t length = strnlen(text, capacity);
-    if (length >= capacity) {
-        length = capacity - 1;
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-            --length;
-        }
-    }
-    std::memcpy(field, text, length);
 }
 
 eng::NineSlice* MakeBox(const char* file, const eng::Rect& rect, const eng::Rect& insets,
@@ -538,7 +523,7 @@ void CGameRoomScene::onReturnLobbyScene(int kind, const char* text) {
     tagQuitRoomInfo info;
     std::memset(&info, 0, sizeof(info));
     info.nMsgType = kind;
-    CopyUtf8(info.szMessage, sizeof(info.szMessage), text);
+    PutUtf8Field(info.szMessage, sizeof(info.szMessage), text != nullptr ? text : "");
     ENG_LOGI(kTag, "CGameRoomScene::onReturnLobbyScene");
     leaveForLobby(info);
 }

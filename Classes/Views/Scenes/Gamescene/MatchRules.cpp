@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Common/Convert.h"
+#include "Common/Utf8Text.h"
 #include "Views/Scenes/Gamescene/RoomMessage.h"
 
 namespace matchrules {
@@ -14,19 +15,6 @@ namespace {
 constexpr const char* kRankTitles[] = {"第一名", "第二名", "第三名"};
 constexpr size_t kAwardLineBytes = 100;   // 99 and the NUL
 constexpr size_t kAwardTitleBytes = 128;  // 127 and the NUL
-
-// A UTF-8 text cut to fewer than `capacity` bytes at a character boundary.
-std::string CutUtf8(std::string text, size_t capacity) {
-    if (text.size() < capacity) {
-        return text;
-    }
-    size_t length = capacity - 1;
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    text.resize(length);
-    return text;
-}
 
 }  // namespace
 
@@ -136,7 +124,7 @@ std::string AwardTitle(const CMD_GR_MatchResutAwards& result) {
     const std::string name = a2u(RoomFieldText(result.szMatchName, sizeof(result.szMatchName)).c_str());
     char text[256];
     std::snprintf(text, sizeof(text), "恭喜您在 %s 中获得第 %d 名!", name.c_str(), result.lRank);
-    return CutUtf8(text, kAwardTitleBytes);
+    return CutUtf8(text, kAwardTitleBytes - 1);
 }
 
 std::string AwardText(const CMD_GR_MatchResutAwards& result, int i) {

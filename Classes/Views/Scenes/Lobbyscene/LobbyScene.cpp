@@ -6,6 +6,7 @@
 
 #include "Common/AutoScreenSize.h"
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Common/StaticData.h"
 #include "Common/UtilexTools.h"
@@ -94,11 +95,6 @@ std::array<LobbyServiceOpener, static_cast<size_t>(LobbyService::Count)>& Opener
 
 float UniformScale() {
     return static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
-}
-
-std::string FixedText(const char* field, size_t capacity) {
-    const void* end = std::memchr(field, '\0', capacity);
-    return std::string(field, end != nullptr ? static_cast<const char*>(end) - field : capacity);
 }
 
 bool LoggedOn() {
@@ -805,7 +801,7 @@ void CLobbyScene::onUpdateUserInfo() {
     }
     if (m_pNickNameLabel != nullptr) {
         m_pNickNameLabel->setString(
-            a2u(FixedText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)).c_str()));
+            a2u(FieldText(g_GlobalUnits.m_szNickName, sizeof(g_GlobalUnits.m_szNickName)).c_str()));
     }
     if (g_GlobalUnits.m_cbMemberOrder != 0) {
         updatevip(g_GlobalUnits.m_cbMemberOrder);
@@ -849,7 +845,7 @@ void CLobbyScene::onUpdateUserFaceByID(int face) {
         std::snprintf(g_GlobalUnits.m_szFaceFileName, sizeof(g_GlobalUnits.m_szFaceFileName), "face%d.png",
                       g_GlobalUnits.m_dwUserID);
         const std::string url =
-            FixedText(g_GlobalUnits.m_szCustomFaceURL, sizeof(g_GlobalUnits.m_szCustomFaceURL));
+            FieldText(g_GlobalUnits.m_szCustomFaceURL, sizeof(g_GlobalUnits.m_szCustomFaceURL));
         if (CImageDownloader* downloader = CImageDownloader::create()) {
             downloader->SendHttpRequest(this, IMAGE_LOADED(CLobbyScene::ImageDownLoad), url.c_str(),
                                         m_pAvatarButton, g_GlobalUnits.m_szFaceFileName);
@@ -881,7 +877,7 @@ void CLobbyScene::ShowQuitRoomInfo() {
         onClickbtShop();
     } else {
         if (m_QuitRoomInfo.szMessage[0] != '\0') {
-            ShowToast(FixedText(m_QuitRoomInfo.szMessage, sizeof(m_QuitRoomInfo.szMessage)).c_str());
+            ShowToast(FieldText(m_QuitRoomInfo.szMessage, sizeof(m_QuitRoomInfo.szMessage)).c_str());
         }
         if (kind == MSG_TYPE_FIRST_ENTRY) {
             if (LobbyServiceOpener link = ServiceOpener(LobbyService::HornLink)) {
@@ -947,8 +943,8 @@ void CLobbyScene::onRequestMsgCount() {
     if (!LoggedOn()) {
         return;
     }
-    const std::string account = FixedText(g_GlobalUnits.m_szAccounts, sizeof(g_GlobalUnits.m_szAccounts));
-    const std::string digest = FixedText(g_GlobalUnits.m_szPassword, sizeof(g_GlobalUnits.m_szPassword));
+    const std::string account = FieldText(g_GlobalUnits.m_szAccounts, sizeof(g_GlobalUnits.m_szAccounts));
+    const std::string digest = FieldText(g_GlobalUnits.m_szPassword, sizeof(g_GlobalUnits.m_szPassword));
     const std::string url = lobbyweb::UserServiceUrl() +
                             "/QiuMsg/GetMsgCount?username=" + CUtilexTools::UrlEncode(account) +
                             "&sign=" + CUtilexTools::UrlEncode(digest);
@@ -1036,14 +1032,14 @@ bool CLobbyScene::onCheckNewRollMsg() {
             continue;
         }
         // The kept text is UTF-8 and at most its 128-byte field.
-        const std::string nick = a2u(FixedText(record->szSendUser, sizeof(record->szSendUser)).c_str());
-        const std::string text = FixedText(record->szMessage, sizeof(record->szMessage));
+        const std::string nick = a2u(FieldText(record->szSendUser, sizeof(record->szSendUser)).c_str());
+        const std::string text = FieldText(record->szMessage, sizeof(record->szMessage));
         ShowSystemMessage("[" + nick + "]:" + text);
         record->nShowCount += 1;
         return true;
     }
     if (g_GlobalUnits.m_szRollText[0] != '\0') {
-        ShowSystemMessage(FixedText(g_GlobalUnits.m_szRollText, sizeof(g_GlobalUnits.m_szRollText)));
+        ShowSystemMessage(FieldText(g_GlobalUnits.m_szRollText, sizeof(g_GlobalUnits.m_szRollText)));
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Common/ScoreMath.h"
 #include "Common/UtilexTools.h"
@@ -472,14 +473,7 @@ void tagToolRequest::Fill(uint16_t sub, const void* record, uint16_t size) {
 }
 
 std::string ToolWireText(const char* field, size_t capacity) {
-    if (field == nullptr || capacity == 0) {
-        return {};
-    }
-    const void* end = std::memchr(field, '\0', capacity);
-    const size_t length =
-        end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : capacity;
-    const std::string bounded(field, length);
-    return a2u(bounded.c_str());
+    return a2u(FieldText(field, capacity).c_str());
 }
 
 std::string BuildWebPayUrl(const std::string& payServiceUrl, const std::string& keyPrefix,
@@ -488,10 +482,7 @@ std::string BuildWebPayUrl(const std::string& payServiceUrl, const std::string& 
     if (randomText.empty()) {
         return {};
     }
-    const void* end = std::memchr(orderId, '\0', orderIdCapacity);
-    const size_t idLength =
-        end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - orderId) : orderIdCapacity;
-    const std::string order(orderId, idLength);
+    const std::string order = FieldText(orderId, orderIdCapacity);
     char head[96];
     std::snprintf(head, sizeof(head), "orderid=%s&gameid=%u&appkey=", order.c_str(), gameId);
     std::string plain = std::string(head) + appWord;
