@@ -13,10 +13,4 @@ void putText(char* field, size_t capacity, const char* utf8) {
     putField(field, capacity, u2a(utf8));
 }
 
-std::string fieldText(const char* field, size_t capacity) {
-    const void* end = std::memchr(field, '\0', capacity);
-    return std::string(
-        field, end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - field) : capacity);
-}
-
 }  // namespace loopback

@@ -46,8 +46,6 @@ bool readRequest(const Packet& packet, T& out) {
 void putField(char* field, size_t capacity, const std::string& gb);
 // A UTF-8 text into a GB2312 field, cut to leave its NUL.
 void putText(char* field, size_t capacity, const char* utf8);
-// A GB2312 field of a request, up to its NUL or the field's end.
-std::string fieldText(const char* field, size_t capacity);
 
 // A zeroed result that says the request failed (`nResult` 1).
 template <class Result>

@@ -4,25 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "Common/Convert.h"
+#include "Common/FieldText.h"
+#include "servers/base/ReplySkeleton.h"
 
 namespace loopback {
-namespace {
-
-void PutText(CMD_GR_BankResult& r, const char* utf8) {
-    const std::string gb = u2a(utf8);
-    std::memset(r.szText, 0, sizeof(r.szText));
-    std::memcpy(r.szText, gb.data(), gb.size() < sizeof(r.szText) ? gb.size() : sizeof(r.szText) - 1);
-}
-
-}  // namespace
-
 RoomBankAnswer ServeRoomBank(AccountStore& store, const void* data, size_t size) {
     RoomBankAnswer answer;
     std::memset(&answer.result, 0, sizeof(answer.result));
     answer.result.cbResult = 1;
     if (data == nullptr || size != sizeof(CMD_GR_BankOperate)) {
-        PutText(answer.result, "请求数据错误!");
+        putText(answer.result.szText, sizeof(answer.result.szText), "请求数据错误!");
         return answer;
     }
     CMD_GR_BankOperate request;
@@ -36,10 +27,7 @@ RoomBankAnswer ServeRoomBank(AccountStore& store, const void* data, size_t size)
             text = "";
         }
     } else if (request.cbOperate == ROOM_BANK_WITHDRAW) {
-        const void* end = std::memchr(request.szBankPassword, '\0', sizeof(request.szBankPassword));
-        const std::string digest(request.szBankPassword,
-                                 end != nullptr ? static_cast<const char*>(end) - request.szBankPassword
-                                                : sizeof(request.szBankPassword));
+        const std::string digest = FieldText(request.szBankPassword, sizeof(request.szBankPassword));
         done = store.update(request.dwUserID, [&](Account& a) {
             if (request.lAmount <= 0) {
                 text = "请输入正确的金额!";
@@ -66,7 +54,7 @@ RoomBankAnswer ServeRoomBank(AccountStore& store, const void* data, size_t size)
         text = "无效的操作!";
     }
     answer.result.cbResult = done ? 0 : 1;
-    PutText(answer.result, text);
+    putText(answer.result.szText, sizeof(answer.result.szText), text);
     if (auto a = store.findById(request.dwUserID)) {
         answer.known = true;
         answer.score = a->score;

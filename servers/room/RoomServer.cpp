@@ -11,24 +11,20 @@
 #include "Game/GameCmd.h"
 #include "GlobalDef/GlobalField.h"
 #include "Views/Scenes/Gamescene/CMD_GameBridge.h"
+#include "servers/base/ReplySkeleton.h"
 #include "servers/common/RoomBank.h"
 
 namespace roomserver {
 
 namespace {
 
+using loopback::putText;
+
 template <class T>
 std::vector<uint8_t> Bytes(const T& record, size_t size = sizeof(T)) {
     std::vector<uint8_t> bytes(size, 0);
     std::memcpy(bytes.data(), &record, std::min(size, sizeof(T)));
     return bytes;
-}
-
-// A GB2312 copy of a UTF-8 text cut into a field with its NUL.
-void PutText(char* field, size_t capacity, const char* textUtf8) {
-    const std::string gb = u2a(textUtf8);
-    std::memset(field, 0, capacity);
-    std::memcpy(field, gb.data(), std::min(gb.size(), capacity - 1));
 }
 
 void AddItem(std::vector<uint8_t>& bytes, uint16_t kind, const std::string& value, size_t capacity) {
@@ -305,7 +301,7 @@ std::vector<uint8_t> RoomServer::MakeSystemMessage(uint16_t flags, const char* t
 std::vector<uint8_t> RoomServer::MakeLogonFailure(const char* textUtf8) {
     CMD_GR_LogonFailure failure{};
     failure.lErrorCode = 1;
-    PutText(failure.szDescribe, sizeof(failure.szDescribe), textUtf8);
+    putText(failure.szDescribe, sizeof(failure.szDescribe), textUtf8);
     const size_t size =
         CMD_GR_LogonFailure::kTextOffset + strnlen(failure.szDescribe, sizeof(failure.szDescribe)) + 1;
     return Bytes(failure, size);
@@ -416,7 +412,7 @@ CMD_GR_MatchRewardTable RoomServer::makeRewardTable() const {
     for (int i = 0; i < kMatchRewardRows; ++i) {
         rewards.lBeans[i] = kMatchRewardBeans[i];
         rewards.lTickets[i] = kMatchRewardTickets[i];
-        PutText(rewards.szRankText[i], sizeof(rewards.szRankText[i]), std::to_string(i + 1).c_str());
+        putText(rewards.szRankText[i], sizeof(rewards.szRankText[i]), std::to_string(i + 1).c_str());
     }
     return rewards;
 }
@@ -433,8 +429,8 @@ void RoomServer::sendMatchInfo(loopback::ConnectionId connection) {
     m_server.send(connection, ROOM_MAIN_MATCH, ROOM_MATCH_SIGNUP_INFO, Bytes(signup));
     CMD_GR_MatchAwardLines awards{};
     for (int i = 0; i < 4; ++i) {
-        PutText(awards.szTitle[i], sizeof(awards.szTitle[i]), kMatchAwardTitles[i]);
-        PutText(awards.szText[i], sizeof(awards.szText[i]), kMatchAwardTexts[i]);
+        putText(awards.szTitle[i], sizeof(awards.szTitle[i]), kMatchAwardTitles[i]);
+        putText(awards.szText[i], sizeof(awards.szText[i]), kMatchAwardTexts[i]);
     }
     m_server.send(connection, ROOM_MAIN_MATCH, ROOM_MATCH_AWARD_LINES, Bytes(awards));
     const auto rewards = std::make_unique<CMD_GR_MatchRewardTable>(makeRewardTable());
@@ -579,14 +575,14 @@ void RoomServer::endMatch() {
         }
         CMD_GR_MatchResutAwards result{};
         result.lRank = rank;
-        PutText(result.szMatchName, sizeof(result.szMatchName), m_options.matchNameUtf8.c_str());
+        putText(result.szMatchName, sizeof(result.szMatchName), m_options.matchNameUtf8.c_str());
         if (rank <= kMatchRewardRows) {
             char line[64];
             std::snprintf(line, sizeof(line), "%d秋豆", rewards.lBeans[rank - 1]);
-            PutText(result.szAward[0], sizeof(result.szAward[0]), line);
+            putText(result.szAward[0], sizeof(result.szAward[0]), line);
             if (rewards.lTickets[rank - 1] > 0) {
                 std::snprintf(line, sizeof(line), "%d奖券", rewards.lTickets[rank - 1]);
-                PutText(result.szAward[1], sizeof(result.szAward[1]), line);
+                putText(result.szAward[1], sizeof(result.szAward[1]), line);
             }
         }
         m_server.send(player->connection, ROOM_MAIN_MATCH, ROOM_MATCH_RESULT_AWARDS, Bytes(result));
@@ -769,7 +765,7 @@ void RoomServer::onBank(loopback::ConnectionId connection, const loopback::Packe
         CMD_GR_BankResult refused{};
         refused.cbResult = 1;
         refused.dwUserID = player->info.userId;
-        PutText(refused.szText, sizeof(refused.szText), kTextBadRequest);
+        putText(refused.szText, sizeof(refused.szText), kTextBadRequest);
         m_server.send(connection, ROOM_MAIN_USER, ROOM_USER_BANK_RESULT, Bytes(refused));
         return;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Common/ScoreMath.h"
 #include "GlobalDef/CMD_ToolServer.h"
 #include "Views/Dialogs/DialogRules.h"
@@ -27,7 +28,7 @@ constexpr const char* kTextNoUser = "用户信息不存在!";
 constexpr const char* kTextOutOfRange = "金额超出范围!";
 
 bool sameDigest(const std::string& stored, const char* field, size_t capacity) {
-    const std::string given = fieldText(field, capacity);
+    const std::string given = FieldText(field, capacity);
     return !stored.empty() && given.size() == stored.size() &&
            std::equal(given.begin(), given.end(), stored.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) ==
@@ -549,7 +550,7 @@ void ToolServer::installHandlers() {
                                 return false;
                             }
                             a.passwordDigest =
-                                fieldText(request.szNewPassword, sizeof(request.szNewPassword));
+                                FieldText(request.szNewPassword, sizeof(request.szNewPassword));
                             // The store keeps digests only.
                             if (!AccountStore::IsDigest(a.passwordDigest)) {
                                 text = "密码格式错误!";
@@ -561,7 +562,7 @@ void ToolServer::installHandlers() {
                             // The client's checks are repeated here: a name of
                             // the pattern that converts, and a gender of 1 or 2.
                             const std::string nick =
-                                fieldText(request.szNickName, sizeof(request.szNickName));
+                                FieldText(request.szNickName, sizeof(request.szNickName));
                             if (nick != a.nickName && !dialogrules::NicknameAcceptableGb(nick)) {
                                 text = "帐号为4~16个字母,数字或汉字组成，请重新输入!";
                                 return false;
@@ -599,7 +600,7 @@ void ToolServer::installHandlers() {
             s.close(c);  // no thanks for a request of nobody
             return;
         }
-        const std::string text = fieldText(request.szText, sizeof(request.szText));
+        const std::string text = FieldText(request.szText, sizeof(request.szText));
         if (text.empty() || !keepFeedback(request.dwUserID, text)) {
             s.close(c);
             return;
@@ -637,7 +638,7 @@ void ToolServer::installHandlers() {
                     }
                 }
                 const bool done = goods != nullptr && store.update(request.dwUserID, [&](Account& a) {
-                    if (goods->kind >= 1 && fieldText(request.szPhone, sizeof(request.szPhone)).empty()) {
+                    if (goods->kind >= 1 && FieldText(request.szPhone, sizeof(request.szPhone)).empty()) {
                         text = "请输入手机号码!";
                         return false;
                     }
@@ -672,7 +673,7 @@ void ToolServer::installHandlers() {
         answer<CMD_GT_RequestAccountFormal>(
             s, c, p, TOOL_ACCOUNT_FORMAL_RESULT,
             [&](const auto& request, auto& r, std::string& text) {
-                const std::string name = fieldText(request.szAccounts, sizeof(request.szAccounts));
+                const std::string name = FieldText(request.szAccounts, sizeof(request.szAccounts));
                 const auto holder = store.findByAccounts(name);
                 const bool taken = holder && holder->userId != request.dwUserID;
                 if (name.empty()) {
@@ -684,7 +685,7 @@ void ToolServer::installHandlers() {
                     r.nResult = taken ? 1 : 0;
                     text = taken ? "帐号已存在!" : "帐号可用";
                 } else if (request.dwOperate == TOOL_FORMAL_MAKE) {
-                    const std::string digest = fieldText(request.szPassword, sizeof(request.szPassword));
+                    const std::string digest = FieldText(request.szPassword, sizeof(request.szPassword));
                     if (taken) {
                         text = "帐号已存在!";
                     } else if (!AccountStore::IsDigest(digest)) {
