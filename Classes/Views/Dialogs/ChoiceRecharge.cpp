@@ -3,6 +3,7 @@
 #include "Common/FieldText.h"
 #include "Common/GlobalUnits.h"
 #include "Views/Dialogs/DialogRegistry.h"
+#include "Views/Dialogs/PayOrder.h"
 #include "Views/Dialogs/ShopLayer.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Views/Scenes/Lobbyscene/LobbyWeb.h"
@@ -88,13 +89,7 @@ void ChoiceRecharge::onHttpRequestCompletedPayType(eng::HttpClient*, eng::HttpRe
         return;
     }
     const payrules::PayTypeReply reply = payrules::ParsePayTypes(response->bodyView());
-    if (reply.fault == payrules::Fault::ResultCode) {
-        if (!reply.message.empty()) {
-            ENG_LOGI(kTag, "result:%s", reply.message.c_str());
-            ShowToast(reply.message.c_str());
-        }
-        return;
-    }
+    payorder::ToastRefusal(*this, reply, kTag);
     if (reply.fault != payrules::Fault::None) {
         return;
     }

@@ -27,10 +27,7 @@ public:
         }
         const payrules::OrderReply reply =
             payrules::ParseOrderReply(response->bodyView(), g_GlobalUnits.m_dwUserID);
-        if (reply.fault == payrules::Fault::ResultCode && !reply.message.empty()) {
-            ENG_LOGI(kTag, "result:%s", reply.message.c_str());
-            dialog->ShowToast(reply.message.c_str());
-        }
+        ToastRefusal(*dialog, reply, kTag);
         if (reply.orderNumber && m_pay != nullptr) {
             m_pay(*reply.orderNumber);
         } else if (reply.orderNumber) {
@@ -55,6 +52,13 @@ bool SendOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex, O
 }
 
 }  // namespace
+
+void ToastRefusal(CDialogFrame& dialog, const payrules::ReplyHead& head, const char* logTag) {
+    if (head.fault == payrules::Fault::ResultCode && !head.message.empty()) {
+        ENG_LOGI(logTag, "result:%s", head.message.c_str());
+        dialog.ShowToast(head.message.c_str());
+    }
+}
 
 bool RequestOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex,
                   const std::string& productName, float price) {

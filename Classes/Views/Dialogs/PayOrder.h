@@ -8,8 +8,16 @@
 #include <string>
 
 class CDialogFrame;
+namespace payrules {
+struct ReplyHead;
+}
 
 namespace payorder {
+
+// A pay-service reply whose "ResultCode" refused the request shows its
+// "ResultMsg", when it has one, as a toast on the dialog (and logs it under
+// `logTag`).
+void ToastRefusal(CDialogFrame& dialog, const payrules::ReplyHead& head, const char* logTag);
 
 // False (nothing sent) when no user is logged on or there is no dialog.
 bool RequestOrder(CDialogFrame* dialog, uint32_t cardType, uint32_t displayIndex,

@@ -241,13 +241,7 @@ void CShopLayer::LoadShopListFromLocal() {
 }
 
 void CShopLayer::takeProducts(const payrules::ProductReply& reply, float y) {
-    if (reply.fault == payrules::Fault::ResultCode) {
-        if (!reply.message.empty()) {
-            ENG_LOGI(kTag, "result:%s", reply.message.c_str());
-            ShowToast(reply.message.c_str());
-        }
-        return;
-    }
+    payorder::ToastRefusal(*this, reply, kTag);
     if (reply.fault != payrules::Fault::None) {
         return;
     }
