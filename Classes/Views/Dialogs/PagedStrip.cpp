@@ -7,9 +7,6 @@
 namespace {
 constexpr const char* kTag = "strip";
 constexpr float kContainerInset = 200.f;
-constexpr int kTouchPress = 0;
-constexpr int kTouchTap = 1;
-constexpr int kTouchEnd = 2;
 }  // namespace
 
 bool CPagedStrip::initStrip(const payrules::StripShape& shape, int count) {
@@ -60,52 +57,28 @@ bool CPagedStrip::IsTouchList(const eng::Touch* touch) const {
 }
 
 void CPagedStrip::stripTouchBegan(eng::Touch* touch) {
-    if (!m_drag.Begin(IsTouchList(touch), touch->getLocation(), m_pScrollView->getContentOffset())) {
-        return;
-    }
-    ENG_LOGI(kTag, "touch begin.");
-    sendTouchMessage(touch, kTouchPress);
+    striptouch::Began(*this, m_drag, touch, kTag);
 }
 
 void CPagedStrip::stripTouchMoved(eng::Touch* touch) {
-    float x = 0.f;
-    if (m_drag.Move(IsTouchList(touch), touch->getLocation(), m_nPageCount, &x)) {
-        m_pScrollView->setContentOffset({x, 0.f}, false);
-    }
+    striptouch::Moved(*this, m_drag, touch);
 }
 
 void CPagedStrip::stripTouchEnded(eng::Touch* touch) {
-    const lobbyrules::PageDrag::Outcome outcome = m_drag.Finish(IsTouchList(touch), touch->getLocation());
-    switch (outcome.end) {
-        case lobbyrules::PageDrag::End::Ignored:
-            return;
-        case lobbyrules::PageDrag::End::LeftBand:
-            adjustScrollView(0.f);
-            return;
-        case lobbyrules::PageDrag::End::Tap:
-            sendTouchMessage(touch, kTouchTap);
-            break;
-        case lobbyrules::PageDrag::End::Swipe:
-            adjustScrollView(outcome.dx);
-            if (m_shape.balls) {
-                setCurPageBall();
-            }
-            break;
-        case lobbyrules::PageDrag::End::SnapBack:
-            adjustScrollView(0.f);
-            break;
-    }
-    sendTouchMessage(touch, kTouchEnd);
+    striptouch::Ended(*this, m_drag, touch, [this] {
+        if (m_shape.balls) {
+            setCurPageBall();
+        }
+    });
 }
 
 void CPagedStrip::stripTouchCancelled(eng::Touch*) {
-    m_drag.Cancel();
-    adjustScrollView(0.f);
+    striptouch::Cancelled(*this, m_drag);
 }
 
 void CPagedStrip::touchEventAction(GameTouch* hit, int type) {
     ENG_LOGI(kTag, "touch event action id: %d  type: %d", hit != nullptr ? hit->getEventId() : -1, type);
-    if (type == kTouchTap && hit != nullptr) {
+    if (type == striptouch::kTap && hit != nullptr) {
         OnClickItemID(hit->getEventId());
     }
 }

@@ -10,9 +10,71 @@
 #include "Views/Dialogs/PayRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Widgets/GameTouch.h"
+#include "engine/base/Log.h"
 #include "engine/core/Layer.h"
 #include "engine/render/Sprite.h"
 #include "engine/widgets/ScrollView.h"
+
+// The touch steps of a paged strip (the dialogs' card strips and the
+// lobby's room list), measured by its drag tracker: a touch that began in
+// the band presses, drags the strip across its pages, and at its end taps a
+// card, turns a page (then `swiped` runs) or settles on the current page.
+// `Strip` is a GameTouchEvent with IsTouchList, getScrollView, getPageCount
+// and adjustScrollView.
+namespace striptouch {
+
+inline constexpr int kPress = 0;
+inline constexpr int kTap = 1;
+inline constexpr int kEnd = 2;
+
+template <class Strip>
+void Began(Strip& strip, lobbyrules::PageDrag& drag, eng::Touch* touch, const char* logTag) {
+    if (drag.Begin(strip.IsTouchList(touch), touch->getLocation(),
+                   strip.getScrollView()->getContentOffset())) {
+        ENG_LOGI(logTag, "touch begin.");
+        strip.sendTouchMessage(touch, kPress);
+    }
+}
+
+template <class Strip>
+void Moved(Strip& strip, const lobbyrules::PageDrag& drag, eng::Touch* touch) {
+    float x = 0.f;
+    if (drag.Move(strip.IsTouchList(touch), touch->getLocation(), strip.getPageCount(), &x)) {
+        strip.getScrollView()->setContentOffset({x, 0.f}, false);
+    }
+}
+
+template <class Strip, class Swiped>
+void Ended(Strip& strip, lobbyrules::PageDrag& drag, eng::Touch* touch, Swiped swiped) {
+    const lobbyrules::PageDrag::Outcome outcome = drag.Finish(strip.IsTouchList(touch), touch->getLocation());
+    switch (outcome.end) {
+        case lobbyrules::PageDrag::End::Ignored:
+            return;
+        case lobbyrules::PageDrag::End::LeftBand:
+            // A drag that left the band must not leave the strip between pages.
+            strip.adjustScrollView(0.f);
+            return;
+        case lobbyrules::PageDrag::End::Tap:
+            strip.sendTouchMessage(touch, kTap);
+            break;
+        case lobbyrules::PageDrag::End::Swipe:
+            strip.adjustScrollView(outcome.dx);
+            swiped();
+            break;
+        case lobbyrules::PageDrag::End::SnapBack:
+            strip.adjustScrollView(0.f);
+            break;
+    }
+    strip.sendTouchMessage(touch, kEnd);
+}
+
+template <class Strip>
+void Cancelled(Strip& strip, lobbyrules::PageDrag& drag) {
+    drag.Cancel();
+    strip.adjustScrollView(0.f);
+}
+
+}  // namespace striptouch
 
 class CPagedStrip : public eng::Layer, public GameTouchEvent {
 public:

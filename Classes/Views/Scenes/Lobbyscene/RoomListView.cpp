@@ -7,6 +7,7 @@
 #include "Common/AutoScreenSize.h"
 #include "Common/Convert.h"
 #include "Common/GlobalUnits.h"
+#include "Views/Dialogs/PagedStrip.h"
 #include "Views/Scenes/Lobbyscene/LobbyRules.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Widgets/TVFocus.h"
@@ -21,9 +22,6 @@ namespace {
 constexpr const char* kTag = "roomlist";
 constexpr float kBandInset = 200.f;
 constexpr float kBallSpacing = 30.f;
-constexpr int kTouchBegan = 0;
-constexpr int kTouchTap = 1;
-constexpr int kTouchEndedMessage = 2;
 constexpr int kListTouchPriority = 0;
 constexpr int kCardPictures = 3;
 constexpr int kOnlineFactor = 10;
@@ -157,52 +155,25 @@ bool RoomListView::IsTouchList(const eng::Touch* touch) const {
 }
 
 bool RoomListView::onTouchBegan(eng::Touch* touch) {
-    if (!m_drag.Begin(IsTouchList(touch), touch->getLocation(), m_pScrollView->getContentOffset())) {
-        return true;
-    }
-    ENG_LOGI(kTag, "touch begin.");
-    sendTouchMessage(touch, kTouchBegan);
+    striptouch::Began(*this, m_drag, touch, kTag);
     return true;
 }
 
 void RoomListView::onTouchMoved(eng::Touch* touch) {
-    float x = 0.f;
-    if (m_drag.Move(IsTouchList(touch), touch->getLocation(), m_nPageCount, &x)) {
-        m_pScrollView->setContentOffset({x, 0.f}, false);
-    }
+    striptouch::Moved(*this, m_drag, touch);
 }
 
 void RoomListView::onTouchEnded(eng::Touch* touch) {
-    const lobbyrules::PageDrag::Outcome outcome = m_drag.Finish(IsTouchList(touch), touch->getLocation());
-    switch (outcome.end) {
-        case lobbyrules::PageDrag::End::Ignored:
-            return;
-        case lobbyrules::PageDrag::End::LeftBand:
-            // A drag that left the band must not leave the strip between pages.
-            adjustScrollView(0.f);
-            return;
-        case lobbyrules::PageDrag::End::Tap:
-            sendTouchMessage(touch, kTouchTap);
-            break;
-        case lobbyrules::PageDrag::End::Swipe:
-            adjustScrollView(outcome.dx);
-            setCurPageBall();
-            break;
-        case lobbyrules::PageDrag::End::SnapBack:
-            adjustScrollView(0.f);
-            break;
-    }
-    sendTouchMessage(touch, kTouchEndedMessage);
+    striptouch::Ended(*this, m_drag, touch, [this] { setCurPageBall(); });
 }
 
 void RoomListView::onTouchCancelled(eng::Touch*) {
-    m_drag.Cancel();
-    adjustScrollView(0.f);
+    striptouch::Cancelled(*this, m_drag);
 }
 
 void RoomListView::touchEventAction(GameTouch* hit, int type) {
     ENG_LOGI(kTag, "touch event action id: %d  type: %d", hit != nullptr ? hit->getEventId() : -1, type);
-    if (type == kTouchTap && hit != nullptr) {
+    if (type == striptouch::kTap && hit != nullptr) {
         OnClickItemID(hit->getEventId());
     }
 }
