@@ -127,6 +127,8 @@ public:
     static void RegisterTurnTable(TurnTableFactory factory);
     static constexpr int kTurnTableTag = 12;
     static constexpr int kTurnTableZ = 10;
+    // The sector 0..4 the server chose for the wheel (the treasure box's).
+    int32_t m_nTurnTableIndex = 0;
     // ---- Action callbacks
     void callbackRemove(eng::Node* node);
     void callbackRemovetx(eng::Node* node);

@@ -832,12 +832,7 @@ void CCannonManager::ShowSuperTurnTable() {
 }
 
 void CCannonManager::onCallBackTurnTableResult(int index) {
-    const uint16_t me = localChair();
-    if (m_pGame == nullptr || !IsGameChair(me)) {
-        return;
+    if (m_pGame != nullptr) {
+        m_pGame->onCallBackTurnTableResult(index);
     }
-    CMD_C_TurnTableResult record{};
-    record.chair_id = me;
-    record.sector = index;
-    m_pGame->SendData(MDM_GF_GAME, gamecmd::GAME_C_TURN_TABLE_RESULT, &record, sizeof record);
 }
