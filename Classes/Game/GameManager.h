@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -79,6 +80,19 @@ public:
     void SendCatchSweepFish(CMD_C_CatchSweepFish* record);
     void SendHitFishQX(uint16_t chair, int fishId);
     void SendUpCannonLv(int level);
+    // The seat's senders: gift request (only once the gift time is up),
+    // skills, the freeze, the scene lock, the prize wheel's sector (0..4),
+    // blade mode (asks for the other mode) and the challenge's continue.
+    void SendRequestGift();
+    void onSendUserSkill(int skill);
+    void onRequestFrozen();
+    void onRequestLockScene();
+    void onCallBackTurnTableResult(int sector);
+    void SendSwitchCut();
+    void onSendContinueChallenge();
+    int GetGiftSeconds() const { return m_nGiftSeconds; }
+    // The user id of the player's own chair (0 without a record).
+    uint32_t MyUserId() const;
 
     // Circle-burst fish go to the path worker; the step places them.
     void QueueTrace(CFish* fish, const FishTraceInfo& info);
@@ -161,6 +175,28 @@ private:
     void placeTableFormation(const CMD_S_SwitchScene& record, const std::vector<FPointAngle>* table);
     void placeRingFormation(const CMD_S_SwitchScene& record);
     void holdFormationFish(CFish* fish);
+    // The seat's messages (GameMessagesSeat.cpp).
+    bool IsMyUserId(int32_t userId) const;
+    // A GB2312 text of the server as a toast, when it is not empty.
+    void ShowServerToast(std::string_view gb);
+    bool OnSubGameMission(const void* data, uint16_t size);
+    bool OnSubMissionEnd(const void* data, uint16_t size);
+    bool OnSubMissionSuccess(const void* data, uint16_t size);
+    bool OnSubMissionState(const void* data, uint16_t size);
+    bool OnSubMissionTickTime(const void* data, uint16_t size);
+    bool OnSubSwitchCut(const void* data, uint16_t size);
+    bool OnSubBaojiState(const void* data, uint16_t size);
+    bool OnSubSendGiftState(const void* data, uint16_t size);
+    bool OnSubSendGiftResult(const void* data, uint16_t size);
+    bool OnSubSkillMsg(const void* data, uint16_t size);
+    bool OnSubSkillTimerOut(const void* data, uint16_t size);
+    bool OnSubSkillInfo(const void* data, uint16_t size);
+    bool OnSubSetFrozenScene(const void* data, uint16_t size);
+    bool OnSubTreasureBoxResult(const void* data, uint16_t size);
+    bool OnSubTreasureBox(const void* data, uint16_t size);
+    bool OnSubUserCutFire(const void* data, uint16_t size);
+    bool OnSubUserCountDown(const void* data, uint16_t size);
+    bool OnSubUserFireCut(const void* data, uint16_t size);
 
     CGameScene* m_pGameScene = nullptr;
     CBulletManager* m_pBulletManager = nullptr;

@@ -48,30 +48,30 @@ const CGameManager::Handler CGameManager::kHandlers[gamecmd::GAME_S_LAST - gamec
     &CGameManager::OnSubFishTrace,             // 1711
     &CGameManager::OnSubGameConfig,            // 1712
     &CGameManager::OnSubBuildCircleFishTrace,  // 1713
-    nullptr,                                   // 1714 mission
-    nullptr,                                   // 1715
-    nullptr,                                   // 1716
-    nullptr,                                   // 1717
-    nullptr,                                   // 1718
+    &CGameManager::OnSubGameMission,           // 1714
+    &CGameManager::OnSubMissionEnd,            // 1715
+    &CGameManager::OnSubMissionSuccess,        // 1716
+    &CGameManager::OnSubMissionState,          // 1717
+    &CGameManager::OnSubMissionTickTime,       // 1718
     nullptr,                                   // 1719 rank list
-    nullptr,                                   // 1720 switch cut
-    nullptr,                                   // 1721 super state
-    nullptr,                                   // 1722 gift state
-    nullptr,                                   // 1723 gift result
+    &CGameManager::OnSubSwitchCut,             // 1720
+    &CGameManager::OnSubBaojiState,            // 1721
+    &CGameManager::OnSubSendGiftState,         // 1722
+    &CGameManager::OnSubSendGiftResult,        // 1723
     nullptr,                                   // 1724 cannon level result
     nullptr,                                   // 1725 bank result
     nullptr,                                   // 1726
     nullptr,                                   // 1727
     &CGameManager::OnSubLockScene,             // 1728
-    nullptr,                                   // 1729 skill
-    nullptr,                                   // 1730
-    nullptr,                                   // 1731
-    nullptr,                                   // 1732
-    nullptr,                                   // 1733
-    nullptr,                                   // 1734
-    nullptr,                                   // 1735
-    nullptr,                                   // 1736
-    nullptr,                                   // 1737
+    &CGameManager::OnSubSkillMsg,              // 1729
+    &CGameManager::OnSubSkillTimerOut,         // 1730
+    &CGameManager::OnSubSkillInfo,             // 1731
+    &CGameManager::OnSubSetFrozenScene,        // 1732
+    &CGameManager::OnSubTreasureBoxResult,     // 1733
+    &CGameManager::OnSubTreasureBox,           // 1734
+    &CGameManager::OnSubUserCutFire,           // 1735
+    &CGameManager::OnSubUserCountDown,         // 1736
+    &CGameManager::OnSubUserFireCut,           // 1737
     nullptr,                                   // 1738
 };
 

@@ -63,28 +63,9 @@ public:
     int64_t NowSeconds() const override {
         return static_cast<int64_t>(CUtilexTools::getCurrentTime() / 1000);
     }
-    void SendSkill(int skill) override {
-        CMD_C_UserSkill record{};
-        record.chair_id = m_pGame->GetMeChairID();
-        record.skill = skill;
-        m_pGame->GetCannonManager()->SendData(MDM_GF_GAME, gamecmd::GAME_C_USER_SKILL, &record,
-                                              sizeof record);
-    }
-    void SendSwitchCut() override {
-        CMD_C_SwitchCut record{};
-        record.chair_id = m_pGame->GetMeChairID();
-        record.fire_model = static_cast<int32_t>(m_pGame->GetCannonManager()->GetFireModel(record.chair_id));
-        m_pGame->GetCannonManager()->SendData(MDM_GF_GAME, gamecmd::GAME_C_SWITCH_CUT, &record,
-                                              sizeof record);
-    }
-    void SendGiftRequest() override {
-        CMD_C_RequestGift record{};
-        const tagUserData* me =
-            m_pGame->GetFrameHost() != nullptr ? m_pGame->GetFrameHost()->GetMeUserItem() : nullptr;
-        record.user_id = me != nullptr ? static_cast<int32_t>(me->dwUserID) : 0;
-        m_pGame->GetCannonManager()->SendData(MDM_GF_GAME, gamecmd::GAME_C_REQUEST_GIFT, &record,
-                                              sizeof record);
-    }
+    void SendSkill(int skill) override { m_pGame->onSendUserSkill(skill); }
+    void SendSwitchCut() override { m_pGame->SendSwitchCut(); }
+    void SendGiftRequest() override { m_pGame->SendRequestGift(); }
     void ExitGame() override { m_pGame->GetCannonManager()->exitGame(false); }
     void SendContinueChallenge() override {
         m_pGame->GetCannonManager()->SendData(MDM_GF_GAME, gamecmd::GAME_C_CONTINUE_CHALLENGE, nullptr, 0);
@@ -233,9 +214,7 @@ void COperateUILayer::setFlags(const playrules::SkillFlags& f) {
         m_pGame->SetLockFishState(f.lockState);
     }
     if (f.sendFrozen) {
-        CMD_C_RequestFrozen record{};
-        record.chair_id = localChair();
-        cannons->SendData(MDM_GF_GAME, gamecmd::GAME_C_REQUEST_FROZEN, &record, sizeof record);
+        m_pGame->onRequestFrozen();
     }
 }
 

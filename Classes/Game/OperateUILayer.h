@@ -57,6 +57,8 @@ public:
     static constexpr int kRankTag = 99;
     static constexpr int kQuitBoxTag = 90001;
     static constexpr int kToastTag = 100;
+    static constexpr int kLevelUpTag = 122;
+    static constexpr int kLevelUpZ = 10;
 
     static COperateUILayer* OperateUILayer(CGameManager* game, COperateHost* host);
     static void RegisterOpener(GameDialog dialog, GameDialogOpener opener);
@@ -100,6 +102,14 @@ public:
     // The room's bank result: the open bank refreshes.
     void onUpdateBankScore();
     void OpenRankListbt(bool enabled) { m_bRankListEnabled = enabled; }
+    // The gift's time left: the waiting button with "%02d:%02d" while above
+    // 0, else the ready button.
+    void ShowGiftTime(int seconds);
+    SpriteButton* GetGiftWaitingButton() const { return m_pGiftWaiting; }
+    eng::CharMapLabel* GetGiftTimeLabel() const { return m_pGiftTime; }
+    // The room's level-up: the level-up box with the new level and awards.
+    void onShowLeveUpSuccess(uint32_t level, uint32_t award1, uint32_t award2, uint32_t award3,
+                             uint32_t award4);
 
     // Opens a hosted dialog through its opener (the not-yet-open notice
     // without one).
@@ -181,6 +191,8 @@ private:
     std::unique_ptr<CGameBankChannel> m_pBankChannel;
     std::array<SpriteButton*, static_cast<size_t>(playrules::Control::Count)> m_pButtons{};
     std::array<eng::Label*, 4> m_pSkillLabels{};
+    SpriteButton* m_pGiftWaiting = nullptr;
+    eng::CharMapLabel* m_pGiftTime = nullptr;
     eng::Sprite* m_pMissionPanel = nullptr;
     eng::CharMapLabel* m_pMissionTime = nullptr;
     std::array<eng::CharMapLabel*, 6> m_pMissionLabels{};

@@ -7,6 +7,8 @@
 #include "Common/Convert.h"
 #include "Game/GameCmd.h"
 #include "Game/GameManager.h"
+#include "Game/OperateUILayer.h"
+#include "Game/PrizeWheel.h"
 #include "GlobalDef/CMD_RoomServer.h"
 #include "GlobalDef/GlobalField.h"
 #include "Views/Scenes/Gamescene/RoomMessage.h"
@@ -171,6 +173,14 @@ void CGameClientBridge::OnRoomMemberOrder(uint32_t userId, uint8_t memberOrder) 
     record.cbMemberOrder = memberOrder;
     record.dwUserID = userId;
     SendProcessData(IPC_MAIN_USER, IPC_SUB_USER_MEMBER_ORDER, &record, sizeof record);
+}
+
+void CGameClientBridge::OnRoomLevelUp(uint32_t level, const uint32_t (&awards)[4]) {
+    auto* game = dynamic_cast<CGameManager*>(m_pFrame);
+    if (game == nullptr || !FrameActive() || game->GetOperateUILayer() == nullptr) {
+        return;
+    }
+    game->GetOperateUILayer()->onShowLeveUpSuccess(level, awards[0], awards[1], awards[2], awards[3]);
 }
 
 // ---------------------------------------------------------------- senders
@@ -516,4 +526,5 @@ eng::Node* StartGameClient(CRoomGameHost& room, bool topChairs) {
 
 void RegisterGameClient() {
     SetRoomGameFactory(&StartGameClient);
+    RegisterPrizeWheel();
 }

@@ -46,6 +46,8 @@ public:
     void OnRoomUserScore(uint32_t firstWord, uint32_t userId, const tagUserScore& score) override;
     void OnRoomTablePlay(bool playing) override;
     void OnRoomMemberOrder(uint32_t userId, uint8_t memberOrder) override;
+    // The player's level-up: the game's controls show it.
+    void OnRoomLevelUp(uint32_t level, const uint32_t (&awards)[4]) override;
 
     // The room's senders on the configuration and user channels.
     bool IPCSendGameInfo();
