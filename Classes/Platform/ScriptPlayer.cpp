@@ -27,8 +27,9 @@ struct VerbSpec {
     size_t minWords;
 };
 constexpr VerbSpec kVerbs[] = {
-    {"wait-scene", 1}, {"wait-node", 1},  {"tap-node", 1}, {"tap", 2},  {"key", 1},  {"type", 1},
-    {"wait", 1},       {"screenshot", 1}, {"log", 0},      {"quit", 0}, {"call", 1}, {"handler", 2},
+    {"wait-scene", 1}, {"wait-node", 1}, {"tap-node", 1},   {"tap", 2}, {"key", 1},
+    {"type", 1},       {"wait", 1},      {"screenshot", 1}, {"log", 0}, {"quit", 0},
+    {"call", 1},       {"handler", 2},   {"wait-until", 1},
 };
 
 std::map<std::string, ScriptPlayer::Action>& Actions() {
@@ -335,6 +336,23 @@ bool ScriptPlayer::runStep(const Step& step, float) {
     if (verb == "quit") {
         finish(0);
         return true;
+    }
+    if (verb == "wait-until") {
+        const auto action = Actions().find(step.words[0]);
+        if (action == Actions().end()) {
+            say(step, "no action " + step.words[0]);
+            finish(1);
+            return true;
+        }
+        if (action->second()) {
+            return true;
+        }
+        if (m_stepSeconds > WaitLimit(step, 1)) {
+            say(step, "timed out waiting for " + step.words[0]);
+            finish(1);
+            return true;
+        }
+        return false;
     }
     if (verb == "call") {
         const auto action = Actions().find(step.words[0]);

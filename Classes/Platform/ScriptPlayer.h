@@ -13,6 +13,7 @@
 //   screenshot NAME             NAME.png in the screenshot folder
 //   log TEXT                    prints the text
 //   call NAME                   runs the action the program registered as NAME
+//   wait-until NAME [SECONDS]   runs the action NAME each frame until it returns true
 //   handler SELECTOR NAME       runs the operation NAME of the node (one the
 //                               program registered for the node's type)
 //   quit                        ends the run (also at the script's end)

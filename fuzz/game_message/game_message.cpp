@@ -5,8 +5,11 @@
 // channels and its own frame handling. The second byte picks the sub (from
 // the subs the game and the bridge know, or taken raw from the next two
 // bytes), the rest is the payload; bit 0x40 also works the match frame's
-// toggle. Every message the game sends back, on the channel or to the room,
-// is checked against its limits.
+// toggle; on the room's road a second byte 0xFE hands the payload to the
+// room's level-up instead (level and four awards). The prize wheel is
+// registered, so treasure boxes open it. Every message the game sends back,
+// on the channel or to the room, is checked against its limits.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 
 #include "Game/GameCmd.h"
 #include "Game/OperateUILayer.h"
+#include "Game/PrizeWheel.h"
 #include "GlobalDef/CMD_RoomServer.h"
 #include "HeadlessGame.h"
 #include "Views/Scenes/Gamescene/GameClientBridge.h"
@@ -73,6 +77,7 @@ struct World {
         headless::EngineOptions options;
         options.silent = false;
         headless::StartEngine(options);
+        RegisterPrizeWheel();
     }
     // The manager straight over the frame host, or one that the room's game
     // factory built over its bridge.
@@ -112,6 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const bool bridged = (data[0] & 0x80) != 0;
     CGameManager* game = world.Game(bridged);
+    if (bridged && data[1] == 0xFE) {
+        uint32_t level[5] = {};
+        std::memcpy(level, data + 2, std::min(sizeof level, size - 2));
+        if (world.host.sink != nullptr) {
+            const uint32_t awards[4] = {level[1], level[2], level[3], level[4]};
+            world.host.sink->OnRoomLevelUp(level[0], awards);
+        }
+        eng::AutoreleasePool::shared().drain();
+        return 0;
+    }
     const uint8_t pick = (data[0] & 0x7F) % 3;
     const uint16_t main = static_cast<uint16_t>(100 + pick);
     uint16_t sub = 0;

@@ -26,6 +26,7 @@
 #include "Platform/AppEntry.h"
 #include "Platform/ScriptHandlers.h"
 #include "Platform/ScriptPlayer.h"
+#include "SeatActions.h"
 #include "Views/Scenes/Gamescene/GameRoomScene.h"
 #include "Views/Scenes/Gamescene/MatchAwardLayer.h"
 #include "Views/Scenes/Gamescene/MatchRewardList.h"
@@ -231,6 +232,7 @@ int main(int argc, char** argv) {
         RegisterChatActions();
         RegisterRoomActions();
         RegisterGameActions();
+        RegisterSeatActions();
         RegisterMoneyActions();
         RegisterDialogActions();
         RegisterAccountActions();
