@@ -4,12 +4,14 @@
 //                    [--bots N] [--heartbeat MS] [--hide-users]
 //                    [--match-start S] [--match-play S] [--match-challenge N]
 //                    [--game-message S] [--formation-at S] [--formation-kind K]
-//                    [--burst-at S] [--events-every S]
+//                    [--burst-at S] [--events-every S] [--mission-after S]
 //
 // --type 2 is the table room (default port kTableRoomPort), 256 the match
 // room (kMatchRoomPort). --formation-at and --burst-at send a formation wave
 // of kind K (0..6) and a circle burst S seconds after a table's first game
-// view is ready, --events-every repeats them. DIR is the data folder shared with the logon
+// view is ready, --events-every repeats them. --mission-after sets when a
+// player's first mission comes after the player's view is ready (0: none on
+// the schedule). DIR is the data folder shared with the logon
 // server, whose accounts the room logon is checked against. --port 0 takes
 // an ephemeral port (printed). --match-challenge makes the match a challenge
 // match with N challenges allowed (else a timed match); --game-message sends
@@ -28,11 +30,12 @@
 namespace {
 
 int Usage(const char* program) {
-    std::fprintf(stderr,
-                 "usage: %s [--type 2|256] [--port N] [--data DIR] [--tables N] [--bots N] [--heartbeat MS] "
-                 "[--hide-users] [--match-start S] [--match-play S] [--match-challenge N] [--game-message S] "
-                 "[--formation-at S] [--formation-kind K] [--burst-at S] [--events-every S]\n",
-                 program);
+    std::fprintf(
+        stderr,
+        "usage: %s [--type 2|256] [--port N] [--data DIR] [--tables N] [--bots N] [--heartbeat MS] "
+        "[--hide-users] [--match-start S] [--match-play S] [--match-challenge N] [--game-message S] "
+        "[--formation-at S] [--formation-kind K] [--burst-at S] [--events-every S] [--mission-after S]\n",
+        program);
     return 2;
 }
 
@@ -99,6 +102,11 @@ int main(int argc, char** argv) {
             (arg == "--formation-at" ? fish.schedule.formationAt
              : arg == "--burst-at"   ? fish.schedule.burstAt
                                      : fish.schedule.every) = static_cast<double>(value);
+        } else if (arg == "--mission-after" && hasValue) {
+            if (!ParseCount(argv[++i], 86400, &value)) {
+                return Usage(argv[0]);
+            }
+            fish.seatPlay.missionAfter = static_cast<double>(value);
         } else if (arg == "--formation-kind" && hasValue) {
             if (!ParseCount(argv[++i], 6, &value)) {
                 return Usage(argv[0]);
