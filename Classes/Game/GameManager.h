@@ -91,8 +91,6 @@ public:
     void SendSwitchCut();
     void onSendContinueChallenge();
     int GetGiftSeconds() const { return m_nGiftSeconds; }
-    // The user id of the player's own chair (0 without a record).
-    uint32_t MyUserId() const;
 
     // Circle-burst fish go to the path worker; the step places them.
     void QueueTrace(CFish* fish, const FishTraceInfo& info);

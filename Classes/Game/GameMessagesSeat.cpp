@@ -39,11 +39,6 @@ bool Read(const void* data, uint16_t size, T* out) {
 
 }  // namespace
 
-uint32_t CGameManager::MyUserId() const {
-    const tagUserData* me = GetUserData(GetMeChairID());
-    return me != nullptr ? me->dwUserID : 0;
-}
-
 bool CGameManager::IsMyUserId(int32_t userId) const {
     const tagUserData* me = GetUserData(GetMeChairID());
     return me != nullptr && me->dwUserID == static_cast<uint32_t>(userId);
