@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <numeric>
 
 #include "Common/AutoScreenSize.h"
 #include "Common/GlobalUnits.h"
@@ -84,9 +85,12 @@ void COperateUILayer::ShowSystemMessage(const char* text) {
     m_pMarqueeText->setPositionX(marquee::kStartX);
     m_pMarqueeText->setContentSize(m_pMarqueeLabel->getContentSize());
     const float width = m_pMarqueeText->getContentSize().width;
-    const int units = marquee::LineUnits(width);
-    std::string laid = shown;
+    std::string measured = shown;
     std::list<int> widths;
+    strNumCount(measured, widths, 0);
+    const int units = marquee::BannerLineUnits(width, std::accumulate(widths.begin(), widths.end(), 0));
+    std::string laid = shown;
+    widths.clear();
     strNumCount(laid, widths, units);
     AdvancedStringInfo info{};
     info.nWidth = static_cast<int16_t>(units);

@@ -23,6 +23,10 @@ int LineUnits(float width) {
     return units >= static_cast<float>(kMaxLineUnits) ? kMaxLineUnits : static_cast<int>(units);
 }
 
+int BannerLineUnits(float width, int textUnits) {
+    return std::clamp(std::max(LineUnits(width), textUnits), 1, kMaxLineUnits);
+}
+
 void Start(Scroll* scroll, float width) {
     scroll->x = kStartX;
     scroll->width = std::isfinite(width) && width > 0.f ? width : 0.f;

@@ -31,6 +31,11 @@ std::string BannerText(const char* text);
 // The line width in units for a node `width` wide (one unit is half the font
 // size), within 1..kMaxLineUnits.
 int LineUnits(float width);
+// The line width the banner's text is laid out for: the node's width, but
+// never less than the text's own width in units, so that the one line the
+// banner scrolls is not broken where the font's widths differ from the unit
+// count.
+int BannerLineUnits(float width, int textUnits);
 
 // The text node's scroll.
 struct Scroll {

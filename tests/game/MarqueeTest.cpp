@@ -5,8 +5,10 @@
 // first-recharge reply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Game/MarqueeRules.h"
 #include "Game/OperateUILayer.h"
@@ -89,6 +91,11 @@ TEST(MarqueeRules, BannerTextIsBoundedAtACharacterBoundary) {
     EXPECT_EQ(LineUnits(NAN), 1);
     EXPECT_EQ(LineUnits(220.f), 20);
     EXPECT_EQ(LineUnits(1e12f), kMaxLineUnits);
+    // The banner's one line: never narrower than the text itself.
+    EXPECT_EQ(BannerLineUnits(220.f, 10), 20);
+    EXPECT_EQ(BannerLineUnits(220.f, 35), 35);
+    EXPECT_EQ(BannerLineUnits(0.f, 0), 1);
+    EXPECT_EQ(BannerLineUnits(220.f, 1 << 30), kMaxLineUnits);
 }
 
 TEST(MarqueeRules, FirstRechargeReplies) {
@@ -130,6 +137,20 @@ protected:
         }
         return frames;
     }
+    // Every label of the laid-out text on the same baseline.
+    static bool OneLine(eng::Node* node) {
+        std::vector<float> ys;
+        CollectY(node, &ys);
+        return !ys.empty() && std::all_of(ys.begin(), ys.end(), [&](float y) { return y == ys.front(); });
+    }
+    static void CollectY(eng::Node* node, std::vector<float>* ys) {
+        for (eng::Node* child : node->getChildren()) {
+            if (dynamic_cast<eng::Label*>(child) != nullptr) {
+                ys->push_back(child->getPositionY());
+            }
+            CollectY(child, ys);
+        }
+    }
     static std::string LaidText(eng::Node* node) {
         std::string out;
         for (eng::Node* child : node->getChildren()) {
@@ -152,6 +173,7 @@ TEST_F(MarqueeTest, AMessageScrollsOnceAndASecondStartsAgain) {
     eng::Node* text = ui->MarqueeText();
     EXPECT_FLOAT_EQ(text->getPositionX(), kStartX);
     EXPECT_EQ(LaidText(text), "系统消息:恭喜玩家捕获🐟黄金鲨!");  // the markup is laid out, not shown
+    EXPECT_TRUE(OneLine(text));
     const float width = text->getContentSize().width;
     ASSERT_GT(width, 0.f);
     engine().stepFrames(10);
@@ -193,6 +215,8 @@ TEST_F(MarqueeTest, LongEmptyAndPlayerTexts) {
     const std::string shown = LaidText(ui->MarqueeText());
     EXPECT_NE(shown.find("cr/"), std::string::npos);
     EXPECT_EQ(shown.find('{'), std::string::npos);
+    ui->ShowSystemMessage("[系统]:欢迎来到捕鱼大厅,祝您游戏愉快! abc.,;:!ijl");
+    EXPECT_TRUE(OneLine(ui->MarqueeText()));
 }
 
 TEST_F(MarqueeTest, FirstRechargeReplyOpensOneOfferOrShowsTheText) {
