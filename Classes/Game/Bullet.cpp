@@ -21,7 +21,49 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr const char* kTooManyBullets = "渔夫别浪费您的子弹,鱼儿正在赶来的路上!";
 
+// How many bullets ahead the step asks for a bullet's memory.
+constexpr size_t kPrefetchAhead = 8;
+
+// The first lines of a bullet: the node's place and the flight's fields.
+void PrefetchNode(const CBullet* bullet) {
+    const char* at = reinterpret_cast<const char*>(bullet);
+    for (size_t line = 0; line < (sizeof(CBullet) + 63) / 64; ++line) {
+        __builtin_prefetch(at + line * 64);
+    }
+}
+
 }  // namespace
+
+void CBulletManager::BulletSet::Assign(const std::vector<CBullet*>& bullets) {
+    size_t size = 16;
+    while (size < bullets.size() * 4) {
+        size *= 2;
+    }
+    m_Slots.assign(size, nullptr);
+    for (const CBullet* b : bullets) {
+        size_t i = Slot(b);
+        while (m_Slots[i] != nullptr && m_Slots[i] != b) {
+            i = (i + 1) & (m_Slots.size() - 1);
+        }
+        m_Slots[i] = b;
+    }
+}
+
+bool CBulletManager::BulletSet::Has(const CBullet* bullet) const {
+    for (size_t i = Slot(bullet);; i = (i + 1) & (m_Slots.size() - 1)) {
+        if (m_Slots[i] == bullet) {
+            return true;
+        }
+        if (m_Slots[i] == nullptr) {
+            return false;
+        }
+    }
+}
+
+size_t CBulletManager::BulletSet::Slot(const CBullet* bullet) const {
+    const auto key = reinterpret_cast<uintptr_t>(bullet) >> 4;
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_Slots.size() - 1);
+}
 
 namespace bulletpath {
 
@@ -154,7 +196,7 @@ bool CBullet::initBullet(BulletKind kind, int id, int multiple, uint16_t chair, 
         flight = gameart::Format("Animation bullet%d_ion", kind - 3);
         net = kind + 5;
     }
-    gameart::RunForever(this, flight);
+    m_pFlight = gameart::RunForever(this, flight);
     m_pNetAnimate = gameart::Once(gameart::Format("Animation net%d", net));
     m_bHasNet = static_cast<bool>(m_pNetAnimate);
     setScale(static_cast<float>(CAutoScreenSize::init()->m_dUniformScale));
@@ -180,18 +222,32 @@ void CBullet::CastingNet() {
     if (!m_pNetAnimate) {
         // Without a net the bullet is over at once (it would otherwise
         // count against its chair for ever).
-        m_nState = BULLET_STATE_DONE;
+        Finish();
         return;
     }
-    stopAllActions();
+    // The net goes on before the flight comes off (a sequence starts its
+    // first part at its first step, after the flight has restored the
+    // sprite's frame), so the node never runs out of actions and keeps its
+    // place with the action manager instead of leaving it and coming back.
     runAction(
         eng::Sequence::create({m_pNetAnimate.get(), eng::CallFunc::create(this, &CBullet::CastingNetOver)}));
     m_pNetAnimate.reset();
+    if (m_pFlight) {
+        stopAction(m_pFlight.get());
+        m_pFlight.reset();
+    }
 }
 
 void CBullet::CastingNetOver() {
     setVisible(false);
+    Finish();
+}
+
+void CBullet::Finish() {
     m_nState = BULLET_STATE_DONE;
+    if (auto* layer = dynamic_cast<CBulletManager*>(getParent())) {
+        layer->OnBulletDone(this);
+    }
 }
 
 // ---------------------------------------------------------------- CBulletManager
@@ -239,6 +295,7 @@ CBullet* CBulletManager::Fire(float x, float y, float angle, BulletKind kind, in
     ++m_nBulletCount[chair];
     b->retain();
     m_Bullets.push_back(b);
+    m_InFlight.push_back(b);
     addChild(b);
     return b;
 }
@@ -256,7 +313,7 @@ void CBulletManager::ReboundBullet(CBullet* bullet) {
     const eng::Size win = eng::Director::shared().getWinSize();
     float angle = bullet->m_fAngle;
     if (!bulletpath::Rebound(win.width, win.height, bullet->m_Path, bullet->m_fSpeed, &angle)) {
-        bullet->m_nState = BULLET_STATE_DONE;
+        bullet->Finish();
         return;
     }
     bullet->set_angle(angle);
@@ -270,17 +327,33 @@ void CBulletManager::onFrame(float /*dt*/, bool /*sceneLock*/) {
     }
     // Flight first, then the hit tests, each in firing order: a hit changes
     // neither another bullet's flight nor the fish, so this is the same as
-    // testing each bullet right after its own move.
+    // testing each bullet right after its own move. Only the bullets still
+    // in flight are visited: those under a net wait for it to end.
     m_Flying.clear();
-    for (CBullet* b : m_Bullets) {
+    size_t stillFlying = 0;
+    const size_t count = m_InFlight.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The bullets lie all over the heap: their lines are asked for a
+        // few bullets ahead, and the path point once the bullet is in.
+        if (i + kPrefetchAhead < count) {
+            PrefetchNode(m_InFlight[i + kPrefetchAhead]);
+        }
+        if (i + kPrefetchAhead / 2 < count) {
+            const CBullet* soon = m_InFlight[i + kPrefetchAhead / 2];
+            if (soon->m_nIndex < soon->m_Path.size()) {
+                __builtin_prefetch(soon->m_Path.data() + soon->m_nIndex);
+            }
+        }
+        CBullet* b = m_InFlight[i];
         if (b->m_nState == BULLET_STATE_FLYING && b->onFrame()) {
             ReboundBullet(b);
         }
         if (b->m_nState == BULLET_STATE_FLYING) {
+            m_InFlight[stillFlying++] = b;
             m_Flying.push_back(FlyingBullet{b, b->getPositionX(), b->getPositionY(), b->m_nLockFishID});
         }
-        m_bNeedsFlush = m_bNeedsFlush || b->m_nState == BULLET_STATE_DONE;
     }
+    m_InFlight.resize(stillFlying);
     if (!switching && m_pFishManager != nullptr) {
         for (const FlyingBullet& f : m_Flying) {
             if (m_pFishManager->BulletHitAt(f.bullet, f.x, f.y, f.lockFishId) != nullptr) {
@@ -292,24 +365,47 @@ void CBulletManager::onFrame(float /*dt*/, bool /*sceneLock*/) {
     flush();
 }
 
+void CBulletManager::OnBulletDone(CBullet* bullet) {
+    m_Done.push_back(bullet);
+    m_bNeedsFlush = true;
+}
+
 void CBulletManager::flush() {
     if (!m_bNeedsFlush) {
         return;
     }
     m_bNeedsFlush = false;
+    // The reported bullets that are still done leave the list (kept in
+    // order; only the reported ones are looked at), then the layer together
+    // (one pass over its children), then the list lets them go.
+    m_DoneSet.Assign(m_Done);
+    m_Done.clear();
+    m_Leaving.clear();
     size_t kept = 0;
     for (CBullet* b : m_Bullets) {
-        if (b->m_nState == BULLET_STATE_DONE) {
+        if (m_DoneSet.Has(b) && b->m_nState == BULLET_STATE_DONE) {
             if (IsGameChair(b->m_wChairID)) {
                 --m_nBulletCount[b->m_wChairID];
             }
-            b->removeFromParent();
-            b->release();
+            m_Leaving.push_back(b);
+            m_Done.push_back(b);
         } else {
             m_Bullets[kept++] = b;
         }
     }
     m_Bullets.resize(kept);
+    // A bullet that finished in this step's hit tests (no net) is still on
+    // the flight list.
+    m_DoneSet.Assign(m_Done);
+    m_Done.clear();
+    m_InFlight.erase(std::remove_if(m_InFlight.begin(), m_InFlight.end(),
+                                    [this](const CBullet* b) { return m_DoneSet.Has(b); }),
+                     m_InFlight.end());
+    removeChildren(m_Leaving);
+    for (eng::Node* b : m_Leaving) {
+        b->release();
+    }
+    m_Leaving.clear();
 }
 
 bool CBulletManager::getMeBulletFire(eng::Node* noticeParent) {
@@ -339,6 +435,8 @@ bool CBulletManager::FreeBullet(CBullet* bullet) {
         --m_nBulletCount[bullet->m_wChairID];
     }
     m_Bullets.erase(it);
+    m_InFlight.erase(std::remove(m_InFlight.begin(), m_InFlight.end(), bullet), m_InFlight.end());
+    m_Done.erase(std::remove(m_Done.begin(), m_Done.end(), bullet), m_Done.end());
     bullet->removeFromParent();
     bullet->release();
     return true;
@@ -350,5 +448,7 @@ void CBulletManager::FreeAllBullet() {
         b->release();
     }
     m_Bullets.clear();
+    m_InFlight.clear();
+    m_Done.clear();
     m_nBulletCount.fill(0);
 }

@@ -60,9 +60,12 @@ public:
     // Opens the net: without a net animation the bullet is done at once.
     void CastingNet();
     void CastingNetOver();
+    // Done: the bullet leaves its layer at the layer's next flush (the
+    // layer hears of it here, so set the state through this).
+    void Finish();
 
     BulletKind m_eKind = 0;
-    int m_nState = BULLET_STATE_DONE;
+    int m_nState = BULLET_STATE_DONE;  // flying from Fire; done through Finish
     int m_nMultiple = 0;
     int m_nBulletID = 0;
     uint16_t m_wChairID = 0;
@@ -83,6 +86,7 @@ protected:
     ~CBullet() override;
 
 private:
+    eng::Retained<eng::Action> m_pFlight;  // the flight animation, the only other action a bullet runs
     eng::Retained<eng::Animate> m_pNetAnimate;
 };
 
@@ -111,6 +115,8 @@ public:
     void ReboundBullet(CBullet* bullet);
     bool FreeBullet(CBullet* bullet);
     void FreeAllBullet();
+    // A bullet of this layer is done (CBullet::Finish reports it).
+    void OnBulletDone(CBullet* bullet);
 
     int BulletCount(uint16_t chair) const { return IsGameChair(chair) ? m_nBulletCount[chair] : 0; }
     const std::vector<CBullet*>& Bullets() const { return m_Bullets; }
@@ -123,13 +129,28 @@ protected:
 private:
     void flush();
 
+    // Bullets by address, for membership tests that do not touch them.
+    class BulletSet {
+    public:
+        void Assign(const std::vector<CBullet*>& bullets);
+        bool Has(const CBullet* bullet) const;
+
+    private:
+        size_t Slot(const CBullet* bullet) const;
+        std::vector<const CBullet*> m_Slots;  // open addressing, a power of two long
+    };
     struct FlyingBullet {
         CBullet* bullet;
         float x, y;
         int lockFishId;
     };
-    std::vector<CBullet*> m_Bullets;     // retained, in firing order
+    std::vector<CBullet*> m_Bullets;   // retained, in firing order
+    std::vector<CBullet*> m_InFlight;  // of those, the ones still flying at the last step, in order
+    std::vector<CBullet*>
+        m_Done;  // of those, the ones reported done since the last flush (a scratch list in it)
     std::vector<FlyingBullet> m_Flying;  // the step's flying bullets
+    std::vector<eng::Node*> m_Leaving;   // the bullets a flush takes out
+    BulletSet m_DoneSet;
     std::array<int, GAME_CHAIR_COUNT> m_nBulletCount{};
     CFishManager* m_pFishManager = nullptr;
     CGameScene* m_pGameScene = nullptr;

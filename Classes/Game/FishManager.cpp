@@ -257,14 +257,11 @@ void CFishManager::buildGrid() {
     m_bPrepared = true;
     m_HitEntries.clear();
     ensureGrid();
-    for (auto& cell : m_Cells) {
-        cell.clear();
-    }
     for (CFish* fish : m_Fishes) {
         if (!fish->IsHittable()) {
             continue;
         }
-        HitEntry entry{fish, fish->HitBox(), 0.f, 0.f, 0.f, 0.f, fish->m_nWait > 0};
+        HitEntry entry{fish, fish->HitBox(), 0.f, 0.f, 0.f, 0.f, fish->m_nFishID, fish->m_nWait > 0};
         const FPoint c[4] = {entry.box.Corner(0), entry.box.Corner(1), entry.box.Corner(2),
                              entry.box.Corner(3)};
         entry.minX = std::min({c[0].x, c[1].x, c[2].x, c[3].x});
@@ -274,17 +271,31 @@ void CFishManager::buildGrid() {
         if (!(entry.minX <= entry.maxX && entry.minY <= entry.maxY)) {
             continue;  // a box that is not a number covers nothing
         }
-        const uint32_t index = static_cast<uint32_t>(m_HitEntries.size());
         m_HitEntries.push_back(entry);
+    }
+    // Counted first, then filled in list order: one block for every cell.
+    auto cells = [this](const HitEntry& entry, auto&& visit) {
         const int x0 = std::clamp(static_cast<int>(std::floor(entry.minX / m_fCellSize)), 0, m_nGridCols - 1);
         const int x1 = std::clamp(static_cast<int>(std::floor(entry.maxX / m_fCellSize)), 0, m_nGridCols - 1);
         const int y0 = std::clamp(static_cast<int>(std::floor(entry.minY / m_fCellSize)), 0, m_nGridRows - 1);
         const int y1 = std::clamp(static_cast<int>(std::floor(entry.maxY / m_fCellSize)), 0, m_nGridRows - 1);
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
-                m_Cells[static_cast<size_t>(y * m_nGridCols + x)].push_back(index);
+                visit(static_cast<size_t>(y * m_nGridCols + x));
             }
         }
+    };
+    std::fill(m_CellStart.begin(), m_CellStart.end(), 0u);
+    for (const HitEntry& entry : m_HitEntries) {
+        cells(entry, [this](size_t cell) { ++m_CellStart[cell + 1]; });
+    }
+    for (size_t cell = 1; cell < m_CellStart.size(); ++cell) {
+        m_CellStart[cell] += m_CellStart[cell - 1];
+    }
+    m_CellEntries.resize(m_CellStart.back());
+    m_CellFill.assign(m_CellStart.begin(), m_CellStart.end() - 1);
+    for (uint32_t index = 0; index < m_HitEntries.size(); ++index) {
+        cells(m_HitEntries[index], [this, index](size_t cell) { m_CellEntries[m_CellFill[cell]++] = index; });
     }
 }
 
@@ -296,7 +307,7 @@ void CFishManager::ensureGrid() {
     if (cols != m_nGridCols || rows != m_nGridRows) {
         m_nGridCols = cols;
         m_nGridRows = rows;
-        m_Cells.assign(static_cast<size_t>(cols * rows), {});
+        m_CellStart.assign(static_cast<size_t>(cols * rows) + 1, 0u);
     }
 }
 
@@ -318,13 +329,16 @@ CFish* CFishManager::gridBulletHit(CBullet* bullet, float x, float y, int lockFi
     }
     const int cx = std::clamp(static_cast<int>(std::floor(x / m_fCellSize)), 0, m_nGridCols - 1);
     const int cy = std::clamp(static_cast<int>(std::floor(y / m_fCellSize)), 0, m_nGridRows - 1);
-    for (uint32_t index : m_Cells[static_cast<size_t>(cy * m_nGridCols + cx)]) {
-        const HitEntry& entry = m_HitEntries[index];
+    const size_t cell = static_cast<size_t>(cy * m_nGridCols + cx);
+    for (uint32_t at = m_CellStart[cell]; at < m_CellStart[cell + 1]; ++at) {
+        const HitEntry& entry = m_HitEntries[m_CellEntries[at]];
         if (entry.waiting || x < entry.minX || x > entry.maxX || y < entry.minY || y > entry.maxY ||
-            (lockFishId > 0 && lockFishId != entry.fish->m_nFishID)) {
+            (lockFishId > 0 && lockFishId != entry.fishId)) {
             continue;
         }
-        if (!entry.fish->BulletCandidate(bullet) || !entry.box.ComputeCollision(x, y)) {
+        // The box before the fish itself: the fish is looked at only when
+        // the bullet is inside (both tests have no effect of their own).
+        if (!entry.box.ComputeCollision(x, y) || !entry.fish->BulletCandidate(bullet)) {
             continue;
         }
         entry.fish->OnBulletHit(bullet);
@@ -405,8 +419,9 @@ CFish* CFishManager::gridNetHit(const CBullet* bullet) {
     m_NetCandidates.clear();
     for (int cy = cell(y - half, m_nGridRows); cy <= cell(y + half, m_nGridRows); ++cy) {
         for (int cx = cell(x - half, m_nGridCols); cx <= cell(x + half, m_nGridCols); ++cx) {
-            const auto& entries = m_Cells[static_cast<size_t>(cy * m_nGridCols + cx)];
-            m_NetCandidates.insert(m_NetCandidates.end(), entries.begin(), entries.end());
+            const size_t at = static_cast<size_t>(cy * m_nGridCols + cx);
+            m_NetCandidates.insert(m_NetCandidates.end(), m_CellEntries.begin() + m_CellStart[at],
+                                   m_CellEntries.begin() + m_CellStart[at + 1]);
         }
     }
     std::sort(m_NetCandidates.begin(), m_NetCandidates.end());

@@ -91,6 +91,7 @@ private:
         CFish* fish;
         BoundingBox box;
         float minX, minY, maxX, maxY;
+        int fishId;
         bool waiting;
     };
     void flush();
@@ -110,9 +111,12 @@ private:
     std::array<FishKind, GAME_CHAIR_COUNT> m_nLockFishKind{FISH_KIND_NONE, FISH_KIND_NONE, FISH_KIND_NONE,
                                                            FISH_KIND_NONE};
     // Bullet-test grid of one step: the hittable fish with their boxes, and
-    // per cell the entries whose box touches it, in list order.
+    // per cell the entries whose box touches it, in list order: cell c holds
+    // m_CellEntries[m_CellStart[c] .. m_CellStart[c + 1]).
     std::vector<HitEntry> m_HitEntries;
-    std::vector<std::vector<uint32_t>> m_Cells;
+    std::vector<uint32_t> m_CellStart;
+    std::vector<uint32_t> m_CellEntries;
+    std::vector<uint32_t> m_CellFill;  // scratch of the build
     int m_nGridCols = 0;
     int m_nGridRows = 0;
     float m_fCellSize = 64.f;

@@ -151,6 +151,49 @@ void Node::detachChild(Node* child, bool cleanup) {
     child->updateDisplayedOpacity(255);
 }
 
+void Node::removeChildren(const std::vector<Node*>& children, bool cleanup) {
+    std::vector<Retained<Node>> leaving;
+    leaving.reserve(children.size());
+    for (Node* child : children) {
+        if (!child || child->m_parent != this || child->m_detaching) {
+            continue;
+        }
+        leaving.emplace_back(child);
+        child->m_detaching = true;
+        if (m_running && child->m_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) {
+            child->cleanup();
+        }
+        child->setParent(nullptr);
+    }
+    if (leaving.empty()) {
+        return;
+    }
+    // The list's references go after the list is whole again.
+    std::vector<Node*> released;
+    released.reserve(leaving.size());
+    size_t kept = 0;
+    for (Node* child : m_children) {
+        if (child->m_detaching && child->m_parent == nullptr) {
+            released.push_back(child);
+        } else {
+            m_children[kept++] = child;
+        }
+    }
+    m_children.resize(kept);
+    for (Node* child : released) {
+        child->release();
+    }
+    for (auto& child : leaving) {
+        child->m_detaching = false;
+        child->updateDisplayedOpacity(255);
+    }
+    ++s_geometryGeneration;
+}
+
 void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* child = getChildByTag(tag)) {
         removeChild(child, cleanup);

@@ -40,6 +40,10 @@ public:
     // when asked, then set-parent(null).
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
+    // Removes each of `children` that is a child of this node, as
+    // removeChild would one after the other (hooks in the given order), but
+    // with one pass over the child list for all of them; others are skipped.
+    void removeChildren(const std::vector<Node*>& children, bool cleanup = true);
     virtual void removeAllChildren();
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     // Removes this node from its parent (the remove-self hook: called only when

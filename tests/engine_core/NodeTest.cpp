@@ -290,6 +290,50 @@ TEST_F(NodeTest, NodeTimersWaitOffStageAndGoOnCleanup) {
     EXPECT_EQ(engine().timerCount(n.get()), 0u);
 }
 
+TEST_F(NodeTest, ManyChildrenLeaveInOnePassAsIfOneByOne) {
+    auto* scene = engine().runScene(Scene::create());
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setOpacity(128);
+    scene->addChild(parent);
+    std::vector<HookNode*> kids;
+    for (const char* name : {"a", "b", "c", "d", "e", "one"}) {
+        kids.push_back(HookNode::create(name));
+        parent->addChild(kids.back());
+        kids.back()->schedule(ENG_SCHEDULE(HookNode::tick), 0.f);
+    }
+    Retained<HookNode> d = kids[3];
+    Retained<HookNode> b = kids[1];
+    Node* stranger = Node::create();
+    // The same references go as with the one-by-one removal.
+    Retained<HookNode> one = kids[5];
+    const unsigned heldOne = one->getReferenceCount();
+    parent->removeChild(one.get());
+    const unsigned dropped = heldOne - one->getReferenceCount();
+    const unsigned heldD = d->getReferenceCount();
+    const unsigned heldB = b->getReferenceCount();
+    g_hooks.clear();
+    // Hooks in the order given, a stranger, a null and a repeat skipped.
+    parent->removeChildren({kids[3], stranger, nullptr, kids[1], kids[3]});
+    EXPECT_EQ(g_hooks, (std::vector<std::string>{"d.exitStart", "d.exit", "d.orphan", "b.exitStart", "b.exit",
+                                                 "b.orphan"}));
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{kids[0], kids[2], kids[4]}));
+    for (HookNode* gone : {d.get(), b.get()}) {
+        EXPECT_EQ(gone->getParent(), nullptr);
+        EXPECT_FALSE(gone->isRunning());
+        EXPECT_FALSE(gone->isScheduled(ENG_SCHEDULE(HookNode::tick)));  // cleaned up
+        EXPECT_EQ(gone->getDisplayedOpacity(), 255);
+    }
+    EXPECT_EQ(heldD - d->getReferenceCount(), dropped);
+    EXPECT_EQ(heldB - b->getReferenceCount(), dropped);
+    // Without clean-up the timers stay, paused; the node may come back.
+    parent->removeChildren({kids[4]}, false);
+    EXPECT_TRUE(kids[4]->isScheduled(ENG_SCHEDULE(HookNode::tick)));
+    parent->addChild(d);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{kids[0], kids[2], d.get()}));
+    EXPECT_EQ(d->getDisplayedOpacity(), 128);
+}
+
 TEST_F(NodeTest, HookMayRemoveItsOwnNode) {
     class SelfRemoving : public Node {
     public:

@@ -131,6 +131,35 @@ TEST_F(GamePlay, OwnBulletHitsOpensItsNetAndReportsTheCatch) {
     EXPECT_EQ(game->GetBulletManager()->BulletCount(2), 0) << "the net ended and the bullet left";
 }
 
+TEST_F(GamePlay, BulletsThatLeaveTakeNoOtherBulletAlong) {
+    // A net that ends, a bullet freed in flight and a flight that cannot
+    // rebound, among bullets that fly on.
+    CGameManager* game = StartGame();
+    CBulletManager* bullets = game->GetBulletManager();
+    StillFish(game, 1, 3, 400.f, 300.f);
+    CBullet* netted = Shoot(game, 400.f, 2, 1);
+    CBullet* first = Shoot(game, 700.f, 1, 2);
+    CBullet* freed = Shoot(game, 800.f, 2, 3);
+    CBullet* stuck = Shoot(game, 900.f, 3, 4);
+    CBullet* last = Shoot(game, 1000.f, 2, 5);
+    ASSERT_TRUE(netted && first && freed && stuck && last);
+    stuck->m_fSpeed = 0.f;  // its rebound builds no flight
+    stuck->m_Path.resize(1);
+    EXPECT_TRUE(bullets->FreeBullet(freed));
+    Step(game, 40);
+    EXPECT_EQ(netted->m_nState, BULLET_STATE_NET);
+    EXPECT_EQ(bullets->Bullets(), (std::vector<CBullet*>{netted, first, last}));
+    engine().runSeconds(2.0);
+    Step(game);
+    EXPECT_EQ(bullets->Bullets(), (std::vector<CBullet*>{first, last}));
+    EXPECT_EQ(first->m_nState, BULLET_STATE_FLYING);
+    EXPECT_EQ(bullets->BulletCount(2), 1);
+    EXPECT_EQ(bullets->BulletCount(3), 0);
+    Step(game, 400);  // on through rebounds: nothing that left is touched
+    EXPECT_EQ(bullets->BulletCount(1), 1);
+    EXPECT_EQ(bullets->BulletCount(2), 1);
+}
+
 TEST_F(GamePlay, OtherChairsNetsAreNotReportedAndLockedBulletsPassOtherFish) {
     CGameManager* game = StartGame();
     StillFish(game, 1, 3, 400.f, 200.f);
