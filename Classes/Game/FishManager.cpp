@@ -1,6 +1,7 @@
 #include "Game/FishManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Common/AutoScreenSize.h"
@@ -416,26 +417,31 @@ CFish* CFishManager::gridNetHit(const CBullet* bullet) {
     auto cell = [this](float v, int count) {
         return std::clamp(static_cast<int>(std::floor(v / m_fCellSize)), 0, count - 1);
     };
-    m_NetCandidates.clear();
+    // The candidates as bits by entry index: read out in ascending order,
+    // each once, they come in list order.
+    m_NetCandidates.assign((m_HitEntries.size() + 63) / 64, 0u);
     for (int cy = cell(y - half, m_nGridRows); cy <= cell(y + half, m_nGridRows); ++cy) {
         for (int cx = cell(x - half, m_nGridCols); cx <= cell(x + half, m_nGridCols); ++cx) {
             const size_t at = static_cast<size_t>(cy * m_nGridCols + cx);
-            m_NetCandidates.insert(m_NetCandidates.end(), m_CellEntries.begin() + m_CellStart[at],
-                                   m_CellEntries.begin() + m_CellStart[at + 1]);
+            for (uint32_t i = m_CellStart[at]; i < m_CellStart[at + 1]; ++i) {
+                const uint32_t index = m_CellEntries[i];
+                m_NetCandidates[index / 64] |= uint64_t{1} << (index % 64);
+            }
         }
     }
-    std::sort(m_NetCandidates.begin(), m_NetCandidates.end());
-    m_NetCandidates.erase(std::unique(m_NetCandidates.begin(), m_NetCandidates.end()), m_NetCandidates.end());
-    for (uint32_t index : m_NetCandidates) {
-        const HitEntry& entry = m_HitEntries[index];
-        CFish* fish = entry.fish;
-        if (std::fabs(fish->getPositionX() - x) <= half && std::fabs(fish->getPositionY() - y) <= half) {
-            fish->onRunActionTintBy();
-        }
-        if (x >= entry.minX && x <= entry.maxX && y >= entry.minY && y <= entry.maxY &&
-            (bullet->m_nLockFishID <= 0 || bullet->m_nLockFishID == fish->m_nFishID) &&
-            entry.box.ComputeCollision(x, y)) {
-            return fish;
+    for (size_t word = 0; word < m_NetCandidates.size(); ++word) {
+        for (uint64_t bits = m_NetCandidates[word]; bits != 0; bits &= bits - 1) {
+            const size_t index = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+            const HitEntry& entry = m_HitEntries[index];
+            CFish* fish = entry.fish;
+            if (std::fabs(fish->getPositionX() - x) <= half && std::fabs(fish->getPositionY() - y) <= half) {
+                fish->onRunActionTintBy();
+            }
+            if (x >= entry.minX && x <= entry.maxX && y >= entry.minY && y <= entry.maxY &&
+                (bullet->m_nLockFishID <= 0 || bullet->m_nLockFishID == entry.fishId) &&
+                entry.box.ComputeCollision(x, y)) {
+                return fish;
+            }
         }
     }
     return nullptr;

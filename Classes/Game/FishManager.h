@@ -122,5 +122,5 @@ private:
     float m_fCellSize = 64.f;
     bool m_bPrepared = false;
     bool m_bPrepareWanted = false;
-    std::vector<uint32_t> m_NetCandidates;
+    std::vector<uint64_t> m_NetCandidates;  // one bit per hit entry
 };

@@ -38,6 +38,7 @@ CResourcesManager* GetResourcesManager() {
 }
 
 void CResourcesManager::reloadCatalogue(const std::string& file) {
+    m_Animations.clear();
     m_catalogue = eng::Files::shared().readPlist(file);
     m_bLoaded = true;
     if (m_catalogue.type() != eng::Value::Type::Dict) {
@@ -107,6 +108,28 @@ eng::Animate* CResourcesManager::getCCAnimate(CResAnimate* res) {
         animation->addSpriteFrame(eng::SpriteFrame::createWithTexture(texture, rect));
     }
     return eng::Animate::create(animation);
+}
+
+eng::Animate* CResourcesManager::getCCAnimate(const std::string& name) {
+    auto it = m_Animations.find(name);
+    if (it != m_Animations.end()) {
+        const CutAnimation& cut = it->second;
+        const std::string key = eng::Files::shared().fullPath(cut.texturePath);
+        if (eng::TextureCache::getInstance().getTextureForKey(key) == cut.texture) {
+            return eng::Animate::create(cut.animation.get());
+        }
+        m_Animations.erase(it);
+    }
+    CResAnimate* res = getResAnimate(name);
+    eng::Animate* animate = getCCAnimate(res);
+    if (animate != nullptr) {
+        const std::string key = eng::Files::shared().fullPath(res->m_strTexture);
+        eng::Texture* texture = eng::TextureCache::getInstance().getTextureForKey(key);
+        if (texture != nullptr && animate->getAnimation()->getFrameCount() > 0) {
+            m_Animations[name] = CutAnimation{res->m_strTexture, texture, animate->getAnimation()};
+        }
+    }
+    return animate;
 }
 
 eng::Texture* CResourcesManager::getTexture(const std::string& name) {

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/render/Animation.h"
 #include "engine/services/Value.h"
 
 namespace eng {
@@ -58,7 +60,10 @@ public:
     // The entry's frames cut from its texture, one row after another; null
     // for a null entry or a texture that does not load.
     eng::Animate* getCCAnimate(CResAnimate* entry);
-    eng::Animate* getCCAnimate(const std::string& name) { return getCCAnimate(getResAnimate(name)); }
+    // The same by the entry's name. The frames are cut once and shared by
+    // every animate of the name while the texture cache holds the same
+    // texture for the entry's file (a new catalogue cuts them again).
+    eng::Animate* getCCAnimate(const std::string& name);
 
     // The entry's texture; null without the entry or its texture.
     eng::Texture* getTexture(const std::string& name);
@@ -77,8 +82,15 @@ protected:
 private:
     const eng::Value& entry(const std::string& name) const;
 
+    struct CutAnimation {
+        std::string texturePath;
+        eng::Texture* texture = nullptr;  // held by the frames
+        eng::Retained<eng::Animation> animation;
+    };
+
     eng::Value m_catalogue;
     bool m_bLoaded = false;
+    std::unordered_map<std::string, CutAnimation> m_Animations;
 };
 
 CResourcesManager* GetResourcesManager();

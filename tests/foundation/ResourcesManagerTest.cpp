@@ -10,6 +10,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/services/Files.h"
 #include "engine/test/EngineHarness.h"
 
 namespace {
@@ -156,6 +158,28 @@ TEST_F(ResourceCatalogue, DelayAndRestore) {
     eng::Animate* slow = GetResourcesManager()->getCCAnimate("Animation slow");
     ASSERT_NE(slow, nullptr);
     EXPECT_FLOAT_EQ(slow->getAnimation()->getDelayPerUnit(), 1.f / 30.f);
+}
+
+TEST_F(ResourceCatalogue, AnimatesOfANameShareTheirFramesWhileTheTextureStays) {
+    CResourcesManager* m = GetResourcesManager();
+    eng::Retained<eng::Animate> first(m->getCCAnimate("Animation grid"));
+    eng::Retained<eng::Animate> second(m->getCCAnimate("Animation grid"));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get()) << "each caller runs its own";
+    EXPECT_EQ(first->getAnimation(), second->getAnimation());
+    EXPECT_NE(m->getCCAnimate("Animation slow")->getAnimation(), first->getAnimation());
+    // A texture that left the cache, or a new catalogue: the frames are cut
+    // again, from the texture the cache has now.
+    eng::TextureCache::getInstance().removeTextureForKey(eng::Files::shared().fullPath("sheet400.png"));
+    eng::Retained<eng::Animate> recut(m->getCCAnimate("Animation grid"));
+    ASSERT_TRUE(recut);
+    EXPECT_NE(recut->getAnimation(), first->getAnimation());
+    EXPECT_EQ(
+        recut->getAnimation()->getFrame(0)->getTexture(),
+        eng::TextureCache::getInstance().getTextureForKey(eng::Files::shared().fullPath("sheet400.png")));
+    EXPECT_EQ(recut->getAnimation()->getFrameCount(), 12u);
+    m->reloadCatalogue("catalogue.plist");
+    EXPECT_NE(m->getCCAnimate("Animation grid")->getAnimation(), recut->getAnimation());
 }
 
 TEST_F(ResourceCatalogue, TextureThatDoesNotLoadGivesNoAnimation) {
