@@ -116,6 +116,8 @@ public:
     // ---- Catch pop-ups
     void xiaoyufenshu(int64_t score, uint16_t chair, int fishKind);
     void dayufenshu(int64_t score);
+    // The pop-up a caught fish earns (none, the board's or the big one).
+    void ShowCatchPopup(uint16_t chair, int fishKind, int64_t score, int64_t extra);
     // ---- View, start marker, prize wheel
     void UpdateViewPoint();
     void kaijujiantou();

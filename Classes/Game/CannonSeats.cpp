@@ -717,6 +717,19 @@ void CCannonManager::xiaoyufenshu(int64_t score, uint16_t chair, int fishKind) {
     m_Seats[chair].board->addChild(popup, 5, place.tag);
 }
 
+void CCannonManager::ShowCatchPopup(uint16_t chair, int fishKind, int64_t score, int64_t extra) {
+    if (!IsGameChair(chair) || m_pGame == nullptr) {
+        return;
+    }
+    const seatrules::CatchPopupChoice choice = seatrules::ChooseCatchPopup(
+        fishKind, chair == localChair(), score, extra, m_pGame->TicketPopupMin(), m_pGame->BigScorePopup());
+    if (choice.kind == seatrules::CatchPopup::Small) {
+        xiaoyufenshu(choice.value, chair, fishKind);
+    } else if (choice.kind == seatrules::CatchPopup::Big) {
+        dayufenshu(choice.value);
+    }
+}
+
 void CCannonManager::dayufenshu(int64_t score) {
     const eng::Size win = eng::Director::shared().getWinSize();
     eng::Sprite* panel = Picture("image/Sendgift/dyk.png");

@@ -135,6 +135,8 @@ public:
     uint8_t GetSuperState(uint16_t chair) const { return IsGameChair(chair) ? m_cbSuperState[chair] : 0; }
     int GetCannonLevel(uint16_t chair) const;
     int GetFireCounter() const { return m_nFireCounter; }
+    int TicketPopupMin() const { return m_nTicketPopupMin; }
+    int BigScorePopup() const { return m_nBigScorePopup; }
     // The counter of the next shot (restarts at 1 above 2100000000).
     int NextFireCounter();
 

@@ -388,9 +388,15 @@ void CPlayLayerHooks::ClearLockTrace(uint16_t chair) {
     }
 }
 
-void CPlayLayerHooks::OnFishCaught(uint16_t chair, FishKind /*kind*/, int multiple, int64_t score,
-                                   int /*extra*/, FPoint from) {
-    if (m_pCoins == nullptr || !playrules::ChairValid(chair)) {
+void CPlayLayerHooks::OnFishCaught(uint16_t chair, FishKind kind, int multiple, int64_t score, int extra,
+                                   FPoint from) {
+    if (!playrules::ChairValid(chair)) {
+        return;
+    }
+    if (m_pCannons != nullptr) {
+        m_pCannons->ShowCatchPopup(chair, kind, score, extra);
+    }
+    if (m_pCoins == nullptr) {
         return;
     }
     const FPointAngle at{from.x, from.y, 0.f};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "Game/PlayRules.h"
 
@@ -161,6 +162,21 @@ std::string MissionFishAnimation(int fishKind) {
         return std::string();
     }
     return Printed("Animation fish%d", fishKind + 1);
+}
+
+CatchPopupChoice ChooseCatchPopup(int fishKind, bool ownChair, int64_t score, int64_t extra,
+                                  int64_t ticketMin, int64_t bigScore) {
+    static constexpr int kNamedKinds[] = {9, 16, 17, 19, 20, 40, 53, 54, 55, 56, 58, 69, 70};
+    if (fishKind == 71) {
+        return extra >= ticketMin ? CatchPopupChoice{CatchPopup::Small, extra} : CatchPopupChoice{};
+    }
+    if (std::find(std::begin(kNamedKinds), std::end(kNamedKinds), fishKind) != std::end(kNamedKinds)) {
+        return {CatchPopup::Small, score};
+    }
+    if (ownChair && score > bigScore) {
+        return {CatchPopup::Big, score};
+    }
+    return {};
 }
 
 bool ReadMission(const void* data, size_t size, MissionValues* out) {

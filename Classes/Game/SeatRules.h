@@ -97,6 +97,16 @@ const char* CatchPopupBanner(int fishKind);
 // The mission fish's catalogue animation (kind + 1); empty outside 0..71.
 std::string MissionFishAnimation(int fishKind);
 
+// Which pop-up a catch shows: the small one on the board (with the value it
+// shows), the big one mid-screen, or none.
+enum class CatchPopup { None, Small, Big };
+struct CatchPopupChoice {
+    CatchPopup kind = CatchPopup::None;
+    int64_t value = 0;
+};
+CatchPopupChoice ChooseCatchPopup(int fishKind, bool ownChair, int64_t score, int64_t extra,
+                                  int64_t ticketMin, int64_t bigScore);
+
 // ---- Missions -----------------------------------------------------------
 struct MissionValues {
     int32_t chair = 0;    // offset 0

@@ -323,6 +323,9 @@ TEST_F(SeatDisplay, CatchPopupsLeaveAfterTheirTime) {
     cannons->xiaoyufenshu(1234, 0, 71);
     ASSERT_NE(cannons->Seat(0).board->getChildByTag(seatrules::kBoardPopupTag), nullptr);
     cannons->xiaoyufenshu(77, 3, 250);  // a kind with no name picture still builds
+    game->Hooks().OnFishCaught(1, 16, 20, 640, 0, FPoint{400.f, 300.f});
+    EXPECT_NE(cannons->Seat(1).board->getChildByTag(seatrules::kBoardPopupTag), nullptr)
+        << "a catch of a named kind shows on the catcher's board";
     const size_t layerBefore = cannons->getChildren().size();
     cannons->dayufenshu(99999);
     EXPECT_EQ(cannons->getChildren().size(), layerBefore + 1);

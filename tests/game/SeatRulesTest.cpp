@@ -206,6 +206,30 @@ TEST(SeatRules, MissionRecordLabelsAndTime) {
     EXPECT_FLOAT_EQ(MissionFishScale(0.f), 1.f);
 }
 
+TEST(SeatRules, CatchPopupByKindChairAndThresholds) {
+    struct Case {
+        int kind;
+        bool own;
+        int64_t score, extra;
+        CatchPopup want;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {71, false, 900, 5, CatchPopup::Small, 5},   // tickets at the minimum show, for any chair
+        {71, true, 900, 4, CatchPopup::None, 0},     // below the minimum: nothing, not the big one
+        {9, false, 300, 0, CatchPopup::Small, 300},  // the named kinds, any chair
+        {70, true, 50000, 0, CatchPopup::Small, 50000}, {3, true, 10001, 0, CatchPopup::Big, 10001},
+        {3, true, 10000, 0, CatchPopup::None, 0},   // not above the threshold
+        {3, false, 99999, 0, CatchPopup::None, 0},  // another player's big win stays quiet
+        {72, true, 20000, 0, CatchPopup::Big, 20000},
+    };
+    for (const Case& c : cases) {
+        const CatchPopupChoice got = ChooseCatchPopup(c.kind, c.own, c.score, c.extra, 5, 10000);
+        EXPECT_EQ(got.kind, c.want) << c.kind << " " << c.score;
+        EXPECT_EQ(got.value, c.value) << c.kind << " " << c.score;
+    }
+}
+
 TEST(SeatRules, CountDownPlaceAndText) {
     struct Case {
         bool rotated;
