@@ -400,7 +400,7 @@ void COperateUILayer::onUpdateSwitchCutMode() {
     cannons->SetFireModel(me, static_cast<FireModel>(model));
     cannons->UpdateUserFireModel(me);
     if (SpriteButton* b = Button(Control::Blade); b != nullptr && picture != nullptr) {
-        b->setTexture(eng::TextureCache::getInstance().addImage(picture));
+        b->setSpriteImageWithFile(picture);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "GameActions.h"
 
+#include "Game/CannonManager.h"
 #include "Game/Fish.h"
 #include "Game/FishManager.h"
 #include "Game/GameManager.h"
 #include "Game/OperateUILayer.h"
+#include "Game/PlayLayers.h"
 #include "Platform/ScriptPlayer.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/NineSlice.h"
@@ -13,6 +16,7 @@ namespace {
 
 constexpr int kGameTouchId = 5;
 bool g_touchHeld = false;
+int g_pollFrames = 0;
 eng::Vec2 g_touchAt;
 
 // The window point of the first swimming fish well inside the playfield.
@@ -36,22 +40,116 @@ bool FishInSight(eng::Vec2* at) {
     return false;
 }
 
+CPlayLayerHooks* PlayHooks() {
+    CGameManager* game = CGameManager::GetInstance();
+    return game != nullptr ? dynamic_cast<CPlayLayerHooks*>(&game->Hooks()) : nullptr;
+}
+
+COperateUILayer* Controls() {
+    CGameManager* game = CGameManager::GetInstance();
+    return game != nullptr ? game->GetOperateUILayer() : nullptr;
+}
+
+// A new touch at the point (the held one ends first), so a held cannon
+// fires at it and a lock skill picks the fish there.
+void HoldTouchAt(const eng::Vec2& at) {
+    eng::TouchDispatcher* touches = eng::Director::shared().getTouchDispatcher();
+    if (g_touchHeld) {
+        touches->touchEnded(kGameTouchId, g_touchAt);
+    }
+    touches->touchBegan(kGameTouchId, at);
+    g_touchHeld = true;
+    g_touchAt = at;
+}
+
+void TouchFishAgain() {
+    eng::Vec2 at;
+    if (FishInSight(&at)) {
+        HoldTouchAt(at);
+    }
+}
+
+// Polls: true once `done` holds, else every `every` frames a fish is
+// touched again.
+bool PollWithTouches(bool (*done)(CGameManager& game, CPlayLayerHooks& hooks), int every) {
+    CGameManager* game = CGameManager::GetInstance();
+    CPlayLayerHooks* hooks = PlayHooks();
+    if (game == nullptr || hooks == nullptr) {
+        return false;
+    }
+    if (done(*game, *hooks)) {
+        return true;
+    }
+    if (++g_pollFrames % every == 0) {
+        TouchFishAgain();
+    }
+    return false;
+}
+
 }  // namespace
 
 void RegisterGameActions() {
+    // Keeps firing at fish until a catch sends coins to the seat and a chip
+    // stack stands beside it.
+    ScriptPlayer::RegisterAction("game-coins-flying", [] {
+        return PollWithTouches(
+            [](CGameManager& game, CPlayLayerHooks& hooks) {
+                return hooks.Coins()->CoinCount() > 0 &&
+                       !hooks.Jettons()->Rows().Row(game.GetMeChairID()).empty();
+            },
+            30);
+    });
+    ScriptPlayer::RegisterAction("game-lock-skill", [] {
+        COperateUILayer* controls = Controls();
+        if (controls != nullptr) {
+            controls->onClickLockfish();
+        }
+        return controls != nullptr;
+    });
+    // The lock skill's start: the server's answer, or when none came the
+    // client's own start of the skill.
+    ScriptPlayer::RegisterAction("game-lock-ensure", [] {
+        CGameManager* game = CGameManager::GetInstance();
+        if (Controls() == nullptr) {
+            return false;
+        }
+        if (!game->GetCannonManager()->m_bLockSelect) {
+            ENG_LOGI("demo", "no skill start from the server: the lock skill starts on the client");
+            game->GetOperateUILayer()->onSetUserLockFish();
+        }
+        return game->GetCannonManager()->m_bLockSelect;
+    });
+    // Touches fish until one is locked and its chain is drawn.
+    ScriptPlayer::RegisterAction("game-lock-drawn", [] {
+        return PollWithTouches(
+            [](CGameManager& game, CPlayLayerHooks& hooks) {
+                return hooks.Locks()->LinkCount(game.GetMeChairID()) > 0;
+            },
+            20);
+    });
+    ScriptPlayer::RegisterAction("game-quit-box", [] {
+        COperateUILayer* controls = Controls();
+        if (controls == nullptr) {
+            return false;
+        }
+        controls->onClickQuite();
+        return controls->getChildByTag(COperateUILayer::kQuitBoxTag) != nullptr;
+    });
+    ScriptPlayer::RegisterAction("game-quit-ok", [] {
+        COperateUILayer* controls = Controls();
+        if (controls == nullptr || controls->getChildByTag(COperateUILayer::kQuitBoxTag) == nullptr) {
+            return false;
+        }
+        controls->ModalDialogbuttonCallback(0);
+        return true;
+    });
     ScriptPlayer::RegisterAction("game-touch-fish", [] {
         eng::Vec2 at;
         if (!FishInSight(&at)) {
             const eng::Size win = eng::Director::shared().getWinSize();
             at = eng::Vec2(win.width / 2, win.height * 0.6f);
         }
-        eng::TouchDispatcher* touches = eng::Director::shared().getTouchDispatcher();
-        if (g_touchHeld) {
-            touches->touchEnded(kGameTouchId, g_touchAt);
-        }
-        touches->touchBegan(kGameTouchId, at);
-        g_touchHeld = true;
-        g_touchAt = at;
+        HoldTouchAt(at);
         return CGameManager::GetInstance() != nullptr;
     });
     ScriptPlayer::RegisterAction("game-release-touch", [] {
