@@ -5,6 +5,7 @@
 #include "Common/AutoScreenSize.h"
 #include "Common/UtilexTools.h"
 #include "Game/CannonManager.h"
+#include "Game/FishManager.h"
 #include "Game/GameArt.h"
 #include "Game/GameManager.h"
 #include "Widgets/ResourcesManager.h"
@@ -377,9 +378,17 @@ void CPlayLayerHooks::OnFrame(float dt) {
 }
 
 void CPlayLayerHooks::UpdateLockTrace(uint16_t chair, float x, float y) {
-    if (m_pLocks != nullptr) {
-        m_pLocks->UpdateLockTrace(chair, x, y);
+    if (m_pLocks == nullptr || !playrules::ChairValid(chair)) {
+        return;
     }
+    // The chain belongs to the fish the core has locked for the chair.
+    CGameManager* game = CGameManager::GetInstance();
+    const CFishManager* fish = game != nullptr ? game->GetFishManager() : nullptr;
+    if (fish != nullptr) {
+        m_pLocks->m_nLockFishID[chair] = fish->LockTargetId(chair);
+        m_pLocks->m_nLockFishKind[chair] = fish->LockTargetKind(chair);
+    }
+    m_pLocks->UpdateLockTrace(chair, x, y);
 }
 
 void CPlayLayerHooks::ClearLockTrace(uint16_t chair) {

@@ -363,6 +363,10 @@ TEST_F(SeatDisplay, PrizeWheelIsAddedOnceAtItsTag) {
 class CannonTouch : public GameTest {
 protected:
     CFish* StillFish(CGameManager* game, int id, float x, float y) {
+        if (x == 0.f && y == 0.f) {
+            x = 683.f;
+            y = 500.f;
+        }
         CFish* fish = game->ActiveConfiguredFish(3, id, 5);
         std::vector<FPointAngle> path(4000, FPointAngle{x, 768.f - y, 0.f});
         fish->SetPath(std::move(path));
@@ -424,6 +428,25 @@ TEST_F(CannonTouch, BladeStrokesSendOneCutPerHitAndNoneInAFormation) {
     EXPECT_EQ(cannons->m_ptBladeStart.x, 0.f);
     EXPECT_EQ(cannons->m_ptBladeEnd.y, 0.f);
     EXPECT_TRUE(cannons->m_bTouchArmed);
+}
+
+TEST_F(CannonTouch, TheLockSkillPicksTheTouchedFishAndDrawsTheChain) {
+    CGameManager* game = StartGame(2);
+    CCannonManager* cannons = game->GetCannonManager();
+    CFish* fish = StillFish(game, 1, 0.f, 0.f);
+    fish->m_eKind = 20;
+    Step(game, 1);
+    const eng::Vec2 at = fish->getParent()->convertToWorldSpace(fish->getPosition());
+    engine().stepFrames(40);
+    game->GetOperateUILayer()->onSetUserLockFish();
+    ASSERT_TRUE(cannons->m_bLockSelect);
+    ASSERT_TRUE(engine().touchDown(0, at));
+    EXPECT_EQ(game->GetFishManager()->LockTargetId(2), 1);
+    Step(game, 2);
+    auto* hooks = dynamic_cast<CPlayLayerHooks*>(&game->Hooks());
+    ASSERT_NE(hooks, nullptr);
+    EXPECT_GT(hooks->Locks()->LinkCount(2), 0);
+    engine().touchUp(0, at);
 }
 
 TEST_F(CannonTouch, ModeSwitchTogglesThePictureAndClearsTheFlags) {

@@ -20,14 +20,14 @@ int g_pollFrames = 0;
 eng::Vec2 g_touchAt;
 
 // The window point of the first swimming fish well inside the playfield.
-bool FishInSight(eng::Vec2* at) {
+bool FishInSight(eng::Vec2* at, int minKind = 0) {
     CGameManager* game = CGameManager::GetInstance();
     if (game == nullptr) {
         return false;
     }
     const eng::Size win = eng::Director::shared().getWinSize();
     for (const CFish* fish : game->GetFishManager()->Fishes()) {
-        if (fish->m_eStatus != FISH_STATUS_SWIMMING || !fish->isVisible()) {
+        if (fish->m_eStatus != FISH_STATUS_SWIMMING || !fish->isVisible() || fish->m_eKind < minKind) {
             continue;
         }
         const eng::Vec2 p = fish->getParent()->convertToWorldSpace(fish->getPosition());
@@ -62,16 +62,16 @@ void HoldTouchAt(const eng::Vec2& at) {
     g_touchAt = at;
 }
 
-void TouchFishAgain() {
+void TouchFishAgain(int minKind) {
     eng::Vec2 at;
-    if (FishInSight(&at)) {
+    if (FishInSight(&at, minKind)) {
         HoldTouchAt(at);
     }
 }
 
 // Polls: true once `done` holds, else every `every` frames a fish is
 // touched again.
-bool PollWithTouches(bool (*done)(CGameManager& game, CPlayLayerHooks& hooks), int every) {
+bool PollWithTouches(bool (*done)(CGameManager& game, CPlayLayerHooks& hooks), int every, int minKind) {
     CGameManager* game = CGameManager::GetInstance();
     CPlayLayerHooks* hooks = PlayHooks();
     if (game == nullptr || hooks == nullptr) {
@@ -81,7 +81,7 @@ bool PollWithTouches(bool (*done)(CGameManager& game, CPlayLayerHooks& hooks), i
         return true;
     }
     if (++g_pollFrames % every == 0) {
-        TouchFishAgain();
+        TouchFishAgain(minKind);
     }
     return false;
 }
@@ -97,7 +97,7 @@ void RegisterGameActions() {
                 return hooks.Coins()->CoinCount() > 0 &&
                        !hooks.Jettons()->Rows().Row(game.GetMeChairID()).empty();
             },
-            30);
+            30, 0);
     });
     ScriptPlayer::RegisterAction("game-lock-skill", [] {
         COperateUILayer* controls = Controls();
@@ -125,7 +125,7 @@ void RegisterGameActions() {
             [](CGameManager& game, CPlayLayerHooks& hooks) {
                 return hooks.Locks()->LinkCount(game.GetMeChairID()) > 0;
             },
-            20);
+            20, FISH_KIND_LOCKABLE_FIRST);
     });
     ScriptPlayer::RegisterAction("game-quit-box", [] {
         COperateUILayer* controls = Controls();
