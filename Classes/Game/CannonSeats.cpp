@@ -366,7 +366,11 @@ void CCannonManager::comingCannon(uint16_t chair) {
     }
 }
 
-void CCannonManager::callbackRemovetx(eng::Node* /*node*/) {
+void CCannonManager::callbackRemovetx(eng::Node* node) {
+    // The effect stays on the layer with nothing to show once it has run.
+    if (node != nullptr) {
+        node->setVisible(false);
+    }
     m_bTouchArmed = true;
 }
 
