@@ -27,9 +27,9 @@ struct VerbSpec {
     size_t minWords;
 };
 constexpr VerbSpec kVerbs[] = {
-    {"wait-scene", 1}, {"wait-node", 1}, {"tap-node", 1},   {"tap", 2}, {"key", 1},
-    {"type", 1},       {"wait", 1},      {"screenshot", 1}, {"log", 0}, {"quit", 0},
-    {"call", 1},       {"handler", 2},   {"wait-until", 1},
+    {"wait-scene", 1}, {"wait-node", 1}, {"tap-node", 1},   {"tap", 2},     {"key", 1},
+    {"type", 1},       {"wait", 1},      {"screenshot", 1}, {"log", 0},     {"quit", 0},
+    {"call", 1},       {"handler", 2},   {"wait-until", 1}, {"recover", 0},
 };
 
 std::map<std::string, ScriptPlayer::Action>& Actions() {
@@ -164,6 +164,8 @@ bool ScriptPlayer::Parse(const std::string& text, std::vector<Step>* steps, std:
             known = KeyFor(step.words[0], &key);
         } else if (known && step.verb == "wait") {
             known = ParseSeconds(step.words[0], &seconds);
+        } else if (known && step.verb == "recover" && !step.words.empty()) {
+            known = ParseSeconds(step.words[0], &seconds);
         } else if (known && step.verb == "screenshot") {
             known = SafeName(step.words[0]);
         }
@@ -273,8 +275,7 @@ bool ScriptPlayer::runStep(const Step& step, float) {
             return true;
         }
         if (m_stepSeconds > WaitLimit(step, 1)) {
-            say(step, "timed out waiting for " + step.words[0]);
-            finish(1);
+            fail(step, "timed out waiting for " + step.words[0]);
             return true;
         }
         return false;
@@ -288,8 +289,7 @@ bool ScriptPlayer::runStep(const Step& step, float) {
             } else {
                 eng::Node* node = FindNode(step.words[0]);
                 if (node == nullptr) {
-                    say(step, "no node " + step.words[0]);
-                    finish(1);
+                    fail(step, "no node " + step.words[0]);
                     return true;
                 }
                 const eng::Size size = node->getContentSize();
@@ -333,6 +333,20 @@ bool ScriptPlayer::runStep(const Step& step, float) {
     if (verb == "log") {
         return true;
     }
+    if (verb == "recover") {
+        if (!m_recovering) {
+            return true;
+        }
+        float seconds = kDefaultRecoverSeconds;
+        if (!step.words.empty()) {
+            ParseSeconds(step.words[0], &seconds);
+        }
+        if (m_stepSeconds < seconds) {
+            return false;
+        }
+        m_recovering = false;
+        return true;
+    }
     if (verb == "quit") {
         finish(0);
         return true;
@@ -340,16 +354,14 @@ bool ScriptPlayer::runStep(const Step& step, float) {
     if (verb == "wait-until") {
         const auto action = Actions().find(step.words[0]);
         if (action == Actions().end()) {
-            say(step, "no action " + step.words[0]);
-            finish(1);
+            fail(step, "no action " + step.words[0]);
             return true;
         }
         if (action->second()) {
             return true;
         }
         if (m_stepSeconds > WaitLimit(step, 1)) {
-            say(step, "timed out waiting for " + step.words[0]);
-            finish(1);
+            fail(step, "timed out waiting for " + step.words[0]);
             return true;
         }
         return false;
@@ -357,26 +369,39 @@ bool ScriptPlayer::runStep(const Step& step, float) {
     if (verb == "call") {
         const auto action = Actions().find(step.words[0]);
         if (action == Actions().end() || !action->second()) {
-            say(step, "could not run " + step.words[0]);
-            finish(1);
+            fail(step, "could not run " + step.words[0]);
         }
         return true;
     }
     if (verb == "handler") {
         eng::Node* node = FindNode(step.words[0]);
         if (node == nullptr) {
-            say(step, "no node " + step.words[0]);
-            finish(1);
+            fail(step, "no node " + step.words[0]);
             return true;
         }
         const auto handler = Handlers().find(HandlerKey(eng::nodeTypeName(node), step.words[1]));
         if (handler == Handlers().end() || !handler->second(*node)) {
-            say(step, "could not run " + step.words[1] + " on " + step.words[0]);
-            finish(1);
+            fail(step, "could not run " + step.words[1] + " on " + step.words[0]);
         }
         return true;
     }
     return true;
+}
+
+void ScriptPlayer::fail(const Step& step, const std::string& why) {
+    say(step, why);
+    for (size_t next = m_index + 1; next < m_steps.size(); ++next) {
+        if (m_steps[next].verb == "recover") {
+            ++m_recoveries;
+            std::printf("script: recovering at line %d\n", m_steps[next].line);
+            std::fflush(stdout);
+            // The caller's step ends now; the one after it is the recover step.
+            m_index = next - 1;
+            m_recovering = true;
+            return;
+        }
+    }
+    finish(1);
 }
 
 void ScriptPlayer::finish(int code) {

@@ -17,11 +17,16 @@
 //   handler SELECTOR NAME       runs the operation NAME of the node (one the
 //                               program registered for the node's type)
 //   quit                        ends the run (also at the script's end)
+//   recover [SECONDS]           nothing when reached in order; but a step that
+//                               fails before it goes on here instead of ending
+//                               the run, and the player first waits SECONDS
+//                               (default 3) for the program to settle
 //
 // A SELECTOR is a node type name (looked for in the running scene, then under
 // the Director's notification node), optionally followed by child tags:
 // "LogonScene/24/20" is child 20 of child 24 of the first LogonScene.
-// Waits default to 30 s; a wait that runs out ends the run with code 1.
+// Waits default to 30 s; a wait that runs out (or any step that fails) ends
+// the run with code 1, unless a recover step follows.
 #pragma once
 
 #include <functional>
@@ -37,6 +42,7 @@ class Node;
 class ScriptPlayer : public eng::Ref {
 public:
     static constexpr float kDefaultWaitSeconds = 30.f;
+    static constexpr float kDefaultRecoverSeconds = 3.f;
 
     struct Step {
         std::string verb;
@@ -58,6 +64,8 @@ public:
     void setFinished(std::function<void(int code)> finished) { m_finished = std::move(finished); }
     bool isDone() const { return m_done; }
     size_t currentStep() const { return m_index; }
+    // Failed steps that went on at a recover step.
+    int recoveries() const { return m_recoveries; }
 
     // A node by selector in the running scene (null when absent).
     static eng::Node* FindNode(const std::string& selector);
@@ -82,6 +90,8 @@ private:
     // True when the step is over and the next one may start.
     bool runStep(const Step& step, float dt);
     void finish(int code);
+    // A step failed: on at the next recover step, or the run ends.
+    void fail(const Step& step, const std::string& why);
     void say(const Step& step, const std::string& text) const;
 
     std::vector<Step> m_steps;
@@ -93,5 +103,7 @@ private:
     float m_touchX = 0.f;
     float m_touchY = 0.f;
     bool m_done = false;
+    bool m_recovering = false;
+    int m_recoveries = 0;
     std::function<void(int)> m_finished;
 };

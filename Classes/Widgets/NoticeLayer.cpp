@@ -3,6 +3,7 @@
 #include "Widgets/UiKitDefs.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/NineSlice.h"
@@ -37,6 +38,9 @@ CNoticeLayer* CNoticeLayer::Show(eng::Node* parent, CNoticeStatus status, const 
         create(parent, status, text, scale, eng::Size(uikit::kNoticeBoxWidth, uikit::kNoticeBoxHeight));
     if (notice != nullptr) {
         parent->addChild(notice, uikit::kNoticeZOrder, uikit::kNoticeTag);
+        // What the player was told, for the record of a run.
+        ENG_LOGI("notice", "%s: %s", status == NOTICE_WAITING ? "waiting" : "toast",
+                 text != nullptr ? text : "");
     }
     return notice;
 }

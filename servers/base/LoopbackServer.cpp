@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include "engine/base/Log.h"
 
@@ -21,6 +22,12 @@ constexpr const char* kTag = "loopback";
 // counts as stuck.
 constexpr int kWriteWaitMs = 2000;
 constexpr int kPollMs = 100;
+// While packets are merged the loop turns (and writes what it holds) this often.
+constexpr int kMergePollMs = 25;
+// The pause between the two parts of a split packet, so that they arrive apart.
+constexpr int kSplitGapMs = 3;
+// A connection holding this much writes it at once, merged or not.
+constexpr size_t kMaxHeldBytes = 16384;
 
 uint32_t commandKey(uint16_t main, uint16_t sub) {
     return uint32_t(main) | (uint32_t(sub) << 16);
@@ -41,6 +48,7 @@ struct Server::Connection {
     std::any state;
     bool closeRequested = false;
     bool resetRequested = false;
+    std::vector<uint8_t> held;  // packets merged, not yet written
 };
 
 Server::Server() = default;
@@ -154,6 +162,89 @@ bool Server::writeAll(Connection& connection, const uint8_t* bytes, size_t size)
     return true;
 }
 
+bool Server::flushHeld(Connection& connection) {
+    if (connection.held.empty()) {
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    bytes.swap(connection.held);
+    return writeAll(connection, bytes.data(), bytes.size());
+}
+
+void Server::flushAllHeld() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& [id, connection] : m_connections) {
+        if (!connection->held.empty() && !flushHeld(*connection)) {
+            connection->closeRequested = true;
+        }
+    }
+}
+
+bool Server::writeFrame(Connection& connection, const std::vector<uint8_t>& frame) {
+    switch (m_writeFault.load()) {
+        case WriteFault::Merge:
+            connection.held.insert(connection.held.end(), frame.begin(), frame.end());
+            return connection.held.size() < kMaxHeldBytes || flushHeld(connection);
+        case WriteFault::Split:
+            if (flushHeld(connection) && frame.size() >= 2) {
+                const size_t cut = 1 + m_splitCount++ % (frame.size() - 1);
+                if (!writeAll(connection, frame.data(), cut)) {
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSplitGapMs));
+                return writeAll(connection, frame.data() + cut, frame.size() - cut);
+            }
+            break;
+        case WriteFault::None:
+            break;
+    }
+    return flushHeld(connection) && writeAll(connection, frame.data(), frame.size());
+}
+
+void Server::setWriteFault(WriteFault fault) {
+    m_writeFault.store(fault);
+    if (fault != WriteFault::Merge) {
+        flushAllHeld();
+    }
+}
+
+size_t Server::endAll(bool withReset) {
+    size_t count = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& [id, connection] : m_connections) {
+            if (!connection->closeRequested) {
+                connection->closeRequested = true;
+                connection->resetRequested = withReset;
+                ++count;
+            }
+        }
+    }
+    const char wake = 1;
+    [[maybe_unused]] ssize_t ignored = write(m_wakeFds[1], &wake, 1);
+    return count;
+}
+
+namespace {
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+void Server::stallFor(int ms) {
+    m_stallUntilMs.store(steadyMs() + (ms > 0 ? ms : 0));
+}
+
+size_t Server::resetAll() {
+    return endAll(true);
+}
+
+size_t Server::closeAll() {
+    return endAll(false);
+}
+
 bool Server::send(ConnectionId id, uint16_t main, uint16_t sub, const void* data, size_t size) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_connections.find(id);
@@ -166,7 +257,7 @@ bool Server::send(ConnectionId id, uint16_t main, uint16_t sub, const void* data
     if (frame.empty()) {
         return false;
     }
-    return writeAll(connection, frame.data(), frame.size());
+    return writeFrame(connection, frame);
 }
 
 std::vector<uint8_t> Server::encipher(ConnectionId id, uint16_t main, uint16_t sub,
@@ -185,7 +276,7 @@ bool Server::sendRaw(ConnectionId id, const std::vector<uint8_t>& bytes) {
     if (found == m_connections.end() || found->second->closeRequested) {
         return false;
     }
-    return writeAll(*found->second, bytes.data(), bytes.size());
+    return flushHeld(*found->second) && writeAll(*found->second, bytes.data(), bytes.size());
 }
 
 bool Server::sendTruncatedThenClose(ConnectionId id, uint16_t main, uint16_t sub,
@@ -275,6 +366,8 @@ void Server::endConnection(ConnectionId id, bool withReset) {
         if (withReset || found->second->resetRequested) {
             const linger hard{1, 0};
             setsockopt(found->second->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+        } else {
+            flushHeld(*found->second);
         }
         ::close(found->second->fd);
         m_connections.erase(found);
@@ -408,6 +501,7 @@ void Server::run() {
         for (ConnectionId id : closing) {
             endConnection(id, false);
         }
+        flushAllHeld();
         fds.push_back({m_wakeFds[0], POLLIN, 0});
         fds.push_back({m_listenFd, POLLIN, 0});
         {
@@ -417,7 +511,8 @@ void Server::run() {
                 ids.push_back(id);
             }
         }
-        if (poll(fds.data(), fds.size(), kPollMs) < 0) {
+        const bool merging = m_writeFault.load() == WriteFault::Merge;
+        if (poll(fds.data(), fds.size(), merging ? kMergePollMs : kPollMs) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -444,6 +539,9 @@ void Server::run() {
                     continue;
                 }
                 alive = readFrom(*found->second, frames);
+            }
+            while (!frames.empty() && m_running.load() && steadyMs() < m_stallUntilMs.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             for (const Received& frame : frames) {
                 dispatch(frame);

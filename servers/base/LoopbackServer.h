@@ -110,6 +110,21 @@ public:
     bool reset(ConnectionId connection);
     // A silent server reads and logs frames but runs no handler.
     void setSilent(bool silent) { m_silent.store(silent); }
+    // How packets go out while a write fault is on: Split writes every
+    // packet in two parts a moment apart, cut at a point that moves from
+    // packet to packet (inside the header too); Merge holds the packets of
+    // a connection back and writes them together, once per turn of the
+    // server's loop. Off again, held packets go out in order.
+    enum class WriteFault { None, Split, Merge };
+    void setWriteFault(WriteFault fault);
+    WriteFault writeFault() const { return m_writeFault.load(); }
+    // Resets, or closes in the ordinary way, every open connection; returns
+    // how many.
+    size_t resetAll();
+    size_t closeAll();
+    // A stalled server: frames that come in the next `ms` are read and
+    // logged, and their handlers run once the time is over.
+    void stallFor(int ms);
 
     // ---- What happened (any thread) -------------------------------------
     // The frames received, in order: at most the last kKeptFrames of them,
@@ -140,12 +155,21 @@ private:
     // so that the handler may set handlers again.
     void raise(const ConnectionEvent& event, ConnectionId id);
     bool writeAll(Connection& connection, const uint8_t* bytes, size_t size);
+    // Writes a whole packet's bytes as the write fault says (under m_mutex).
+    bool writeFrame(Connection& connection, const std::vector<uint8_t>& frame);
+    // Writes what a connection holds back (under m_mutex).
+    bool flushHeld(Connection& connection);
+    void flushAllHeld();
+    size_t endAll(bool withReset);
 
     int m_listenFd = -1;
     int m_wakeFds[2] = {-1, -1};
     uint16_t m_port = 0;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_silent{false};
+    std::atomic<WriteFault> m_writeFault{WriteFault::None};
+    size_t m_splitCount = 0;
+    std::atomic<int64_t> m_stallUntilMs{0};  // steady clock
     std::atomic<size_t> m_brokenFrames{0};
     std::thread m_thread;
 

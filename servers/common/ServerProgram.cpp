@@ -28,15 +28,18 @@ bool ParsePort(const char* text, uint16_t* port) {
 }
 
 int StoreServerUsage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--port N] [--data DIR]\n", program);
+    std::fprintf(stderr, "usage: %s [--port N] [--data DIR] [--fault-file PATH]\n", program);
     return 2;
 }
 
-void WaitForStopSignal() {
+void WaitForStopSignal(FaultFile* faults) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     while (g_stop == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (faults != nullptr) {
+            faults->poll(FaultFile::Clock::now());
+        }
     }
 }
 

@@ -7,29 +7,33 @@
 #include <string>
 
 #include "servers/common/AccountStore.h"
+#include "servers/common/FaultFile.h"
 
 namespace loopback {
 
 // A decimal port 0..65535 and nothing else; `port` is left alone otherwise.
 bool ParsePort(const char* text, uint16_t* port);
 
-// Catches SIGINT and SIGTERM and returns once one of them came.
-void WaitForStopSignal();
+// Catches SIGINT and SIGTERM and returns once one of them came; meanwhile
+// takes the fault file's commands (when there is one).
+void WaitForStopSignal(FaultFile* faults = nullptr);
 
 // Prints the usage line of a store server program; returns its exit code.
 int StoreServerUsage(const char* program);
 
 // A program that serves one account store:
 //
-//   <program> [--port N] [--data DIR]
+//   <program> [--port N] [--data DIR] [--fault-file PATH]
 //
 // DIR is the data folder shared with the logon server (none: accounts in
-// memory only); --port 0 takes an ephemeral port (printed). `label` starts
+// memory only); --port 0 takes an ephemeral port (printed); PATH is watched
+// for fault commands (see FaultFile.h). `label` starts
 // every line the program prints. Returns the program's exit code.
 template <class Server>
 int RunStoreServer(int argc, char** argv, uint16_t defaultPort, const char* label) {
     uint16_t port = defaultPort;
     std::string dataFolder;
+    std::string faultPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -39,6 +43,8 @@ int RunStoreServer(int argc, char** argv, uint16_t defaultPort, const char* labe
             }
         } else if (arg == "--data" && hasValue) {
             dataFolder = argv[++i];
+        } else if (arg == "--fault-file" && hasValue) {
+            faultPath = argv[++i];
         } else {
             return StoreServerUsage(argv[0]);
         }
@@ -55,7 +61,17 @@ int RunStoreServer(int argc, char** argv, uint16_t defaultPort, const char* labe
     }
     std::printf("%s: listening on 127.0.0.1:%u\n", label, unsigned(server.port()));
     std::fflush(stdout);
-    WaitForStopSignal();
+    if constexpr (requires { server.server(); }) {
+        FaultFile faults(faultPath, server.server(), label);
+        WaitForStopSignal(&faults);
+    } else {
+        // The web services speak HTTP, not the packet stream: no faults there.
+        if (!faultPath.empty()) {
+            std::fprintf(stderr, "%s: no fault file for this server\n", label);
+            return 2;
+        }
+        WaitForStopSignal();
+    }
     server.stop();
     std::printf("%s: stopped\n", label);
     return 0;

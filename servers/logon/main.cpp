@@ -2,12 +2,13 @@
 //
 //   hall_logon_server [--port N] [--data DIR] [--room-port N]
 //                     [--add-account NAME PASSWORD]
-//                     [--invited NAME INVITER EXPERIENCE]
+//                     [--invited NAME INVITER EXPERIENCE] [--fault-file PATH]
 //
 // --port 0 takes an ephemeral port (printed). --add-account stores a formal
 // account (its password only as its digest) before serving; --invited marks
 // the account NAME as having entered INVITER's invitation code and gives it
-// EXPERIENCE. Runs until
+// EXPERIENCE. PATH is watched for fault commands (servers/common/FaultFile.h).
+// Runs until
 // SIGINT or SIGTERM.
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@ namespace {
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--port N] [--data DIR] [--room-port N] [--add-account NAME PASSWORD]\n"
-                 "          [--invited NAME INVITER EXPERIENCE]\n",
+                 "          [--invited NAME INVITER EXPERIENCE] [--fault-file PATH]\n",
                  program);
     return 2;
 }
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         uint32_t experience;
     };
     std::vector<Invited> invited;
+    std::string faultPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--data" && hasValue) {
             options.dataFolder = argv[++i];
+        } else if (arg == "--fault-file" && hasValue) {
+            faultPath = argv[++i];
         } else if (arg == "--add-account" && i + 2 < argc) {
             added.emplace_back(argv[i + 1], argv[i + 2]);
             i += 2;
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
                 server.accounts().size());
     std::fflush(stdout);
 
-    loopback::WaitForStopSignal();
+    loopback::FaultFile faults(faultPath, server.transport(), "logon server");
+    loopback::WaitForStopSignal(&faults);
     server.stop();
     std::printf("logon server: stopped\n");
     return 0;

@@ -1,11 +1,12 @@
 // hall_message_server: the loopback lobby-message (horn) server as a program.
 //
-//   hall_message_server [--port N] [--data DIR] [--system-horn SECONDS]
+//   hall_message_server [--port N] [--data DIR] [--system-horn SECONDS] [--fault-file PATH]
 //
 // DIR is the data folder shared with the logon server (none: accounts in
 // memory only); --port 0 takes an ephemeral port (printed). With
 // --system-horn the server sends a system horn to every logged-on client
-// that often. Runs until SIGINT or SIGTERM.
+// that often. PATH is watched for fault commands (servers/common/FaultFile.h).
+// Runs until SIGINT or SIGTERM.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,7 +30,8 @@ constexpr const char* kSystemHorns[] = {
 };
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--port N] [--data DIR] [--system-horn SECONDS]\n", program);
+    std::fprintf(stderr, "usage: %s [--port N] [--data DIR] [--system-horn SECONDS] [--fault-file PATH]\n",
+                 program);
     return 2;
 }
 
@@ -38,6 +40,7 @@ int Usage(const char* program) {
 int main(int argc, char** argv) {
     uint16_t port = loopback::kMessagePort;
     std::string dataFolder;
+    std::string faultPath;
     long hornSeconds = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--data" && hasValue) {
             dataFolder = argv[++i];
+        } else if (arg == "--fault-file" && hasValue) {
+            faultPath = argv[++i];
         } else if (arg == "--system-horn" && hasValue) {
             char* end = nullptr;
             hornSeconds = std::strtol(argv[++i], &end, 10);
@@ -87,7 +92,8 @@ int main(int argc, char** argv) {
             }
         });
     }
-    loopback::WaitForStopSignal();
+    loopback::FaultFile faults(faultPath, server.server(), kLabel);
+    loopback::WaitForStopSignal(&faults);
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;

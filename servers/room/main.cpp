@@ -5,6 +5,7 @@
 //                    [--match-start S] [--match-play S] [--match-challenge N]
 //                    [--game-message S] [--formation-at S] [--formation-kind K]
 //                    [--burst-at S] [--events-every S] [--mission-after S]
+//                    [--fault-file PATH]
 //
 // --type 2 is the table room (default port kTableRoomPort), 256 the match
 // room (kMatchRoomPort). --formation-at and --burst-at send a formation wave
@@ -15,8 +16,9 @@
 // server, whose accounts the room logon is checked against. --port 0 takes
 // an ephemeral port (printed). --match-challenge makes the match a challenge
 // match with N challenges allowed (else a timed match); --game-message sends
-// the players in a game a system message every S seconds. Runs until SIGINT
-// or SIGTERM.
+// the players in a game a system message every S seconds. PATH is watched
+// for fault commands (servers/common/FaultFile.h). Runs until SIGINT or
+// SIGTERM.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,12 +32,12 @@
 namespace {
 
 int Usage(const char* program) {
-    std::fprintf(
-        stderr,
-        "usage: %s [--type 2|256] [--port N] [--data DIR] [--tables N] [--bots N] [--heartbeat MS] "
-        "[--hide-users] [--match-start S] [--match-play S] [--match-challenge N] [--game-message S] "
-        "[--formation-at S] [--formation-kind K] [--burst-at S] [--events-every S] [--mission-after S]\n",
-        program);
+    std::fprintf(stderr,
+                 "usage: %s [--type 2|256] [--port N] [--data DIR] [--tables N] [--bots N] [--heartbeat MS] "
+                 "[--hide-users] [--match-start S] [--match-play S] [--match-challenge N] [--game-message S] "
+                 "[--formation-at S] [--formation-kind K] [--burst-at S] [--events-every S] [--mission-after "
+                 "S] [--fault-file PATH]\n",
+                 program);
     return 2;
 }
 
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     bool portGiven = false;
     std::string dataFolder;
     gameserver::FishSessionOptions fish;
+    std::string faultPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
             options.serverType = static_cast<uint16_t>(value);
         } else if (arg == "--data" && hasValue) {
             dataFolder = argv[++i];
+        } else if (arg == "--fault-file" && hasValue) {
+            faultPath = argv[++i];
         } else if (arg == "--tables" && hasValue) {
             if (!ParseCount(argv[++i], ROOM_MAX_TABLES, &value) || value == 0) {
                 return Usage(argv[0]);
@@ -147,7 +152,8 @@ int main(int argc, char** argv) {
                 unsigned(options.serverType), unsigned(server.port()), unsigned(options.tableCount),
                 options.bots);
     std::fflush(stdout);
-    loopback::WaitForStopSignal();
+    loopback::FaultFile faults(faultPath, server.transport(), "room server");
+    loopback::WaitForStopSignal(&faults);
     server.stop();
     std::printf("room server: stopped\n");
     return 0;

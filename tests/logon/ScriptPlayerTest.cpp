@@ -52,7 +52,7 @@ TEST(ScriptParse, ReadsStepsAndRefusesWhatItCannotPlay) {
 
 class ScriptPlayerTest : public LogonFixture {
 protected:
-    int Play(const std::string& script) {
+    int Play(const std::string& script, int* recoveries = nullptr) {
         std::vector<ScriptPlayer::Step> steps;
         std::string error;
         EXPECT_TRUE(ScriptPlayer::Parse(script, &steps, &error)) << error;
@@ -61,6 +61,9 @@ protected:
         player->setFinished([&code](int c) { code = c; });
         player->start();
         EXPECT_TRUE(RunUntil([&] { return player->isDone(); }, 20000));
+        if (recoveries != nullptr) {
+            *recoveries = player->recoveries();
+        }
         player->release();
         return code;
     }
@@ -82,6 +85,40 @@ TEST_F(ScriptPlayerTest, AWaitThatRunsOutFailsTheRun) {
     RunLogon();
     EXPECT_EQ(Play("wait-node NoSuchNode 0.5\nlog never reached\n"), 1);
     EXPECT_FALSE(engine().log().contains("never reached"));
+}
+
+// A failed step goes on at the next recover step (reached in order, that
+// step does nothing); one after the last recover step still ends the run.
+TEST_F(ScriptPlayerTest, AFailedStepGoesOnAtTheNextRecoverStep) {
+    RunLogon();
+    const struct {
+        const char* script;
+        int code;
+        int recoveries;
+        const char* reached;
+        const char* skipped;
+    } cases[] = {
+        {"recover\nlog in order\n", 0, 0, "in order", "no step says this"},
+        {"wait-node NoSuchNode 0.2\nlog skipped one\nrecover 0.1\nlog after one\n", 0, 1, "after one",
+         "skipped one"},
+        {"call no-such-action\nrecover 0\nhandler NoSuchNode op\nlog skipped two\nrecover 0\nlog after two\n",
+         0, 2, "after two", "skipped two"},
+        {"recover 0\nwait-node NoSuchNode 0.2\nlog skipped three\n", 1, 0, nullptr, "skipped three"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        int recoveries = -1;
+        EXPECT_EQ(Play(c.script, &recoveries), c.code);
+        EXPECT_EQ(recoveries, c.recoveries);
+        if (c.reached != nullptr) {
+            EXPECT_TRUE(engine().log().contains(c.reached));
+        }
+        EXPECT_FALSE(engine().log().contains(c.skipped)) << c.skipped;
+    }
+    std::vector<ScriptPlayer::Step> steps;
+    std::string error;
+    EXPECT_TRUE(ScriptPlayer::Parse("recover\nrecover 2.5\n", &steps, &error)) << error;
+    EXPECT_FALSE(ScriptPlayer::Parse("recover soon\n", &steps, &error));
 }
 
 TEST_F(ScriptPlayerTest, KeysAndTypingReachTheScene) {

@@ -1,6 +1,8 @@
 // The loopback server base as later servers use it: scripted replies,
 // handlers with per-connection state, connection events, broken client
-// frames; and fresh cipher state for every new client connection.
+// frames; fresh cipher state for every new client connection; and the
+// faults a server injects: split and merged packets, stalled replies, links
+// reset or closed.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,7 +10,13 @@
 
 #include <any>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include "servers/common/FaultFile.h"
 
 #include "SocketTestSupport.h"
 
@@ -146,6 +154,124 @@ TEST_F(LoopbackServer, EveryConnectionStartsWithANewKeyAndFreshCounters) {
         EXPECT_TRUE(frame.packet.checkOk);
         EXPECT_EQ(frame.packet.data, (std::vector<uint8_t>{9, 8, 7, 6, 5}));
     }
+}
+
+// Packets of many sizes, so that the split cut falls in the header and in
+// the body; the client must read each whole, in order, with the cipher
+// chain intact.
+class LoopbackWriteFault : public SocketFixture,
+                           public ::testing::WithParamInterface<loopback::Server::WriteFault> {};
+
+TEST_P(LoopbackWriteFault, PacketsArriveWholeAndInOrder) {
+    const loopback::ConnectionId connection = Established();
+    server.setWriteFault(GetParam());
+    constexpr int kPackets = 40;
+    for (int i = 0; i < kPackets; ++i) {
+        std::vector<uint8_t> data(size_t(i * 7 % 61), uint8_t(i));
+        ASSERT_TRUE(server.send(connection, 2, uint16_t(100 + i), data));
+    }
+    ASSERT_TRUE(RunUntil([&] { return owner.packets.size() == kPackets; }));
+    for (int i = 0; i < kPackets; ++i) {
+        EXPECT_EQ(owner.packets[i].sub, 100 + i);
+        EXPECT_EQ(owner.packets[i].data, std::vector<uint8_t>(size_t(i * 7 % 61), uint8_t(i)));
+    }
+    EXPECT_EQ(owner.statuses, std::vector<int>{SOCKET_CONNECTED});
+    server.setWriteFault(loopback::Server::WriteFault::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LoopbackWriteFault,
+                         ::testing::Values(loopback::Server::WriteFault::Split,
+                                           loopback::Server::WriteFault::Merge));
+
+// Packets held back by a merge go out when it ends, before anything written
+// later.
+TEST_F(LoopbackServer, HeldPacketsGoFirstWhenTheMergeEnds) {
+    const loopback::ConnectionId connection = Established();
+    server.setWriteFault(loopback::Server::WriteFault::Merge);
+    ASSERT_TRUE(server.send(connection, 2, 4, std::vector<uint8_t>{4}));
+    server.setWriteFault(loopback::Server::WriteFault::None);
+    ASSERT_TRUE(server.send(connection, 2, 5, std::vector<uint8_t>{5}));
+    ASSERT_TRUE(RunUntil([&] { return owner.packets.size() == 2; }));
+    EXPECT_EQ(owner.packets[0].sub, 4);
+    EXPECT_EQ(owner.packets[1].sub, 5);
+}
+
+TEST_F(LoopbackServer, AStalledServerRepliesOnceTheStallIsOver) {
+    server.script(1, 2, {{1, 100, {7}}});
+    server.stallFor(1500);
+    const auto start = std::chrono::steady_clock::now();
+    Connect(server.port());
+    ASSERT_TRUE(RunUntil([&] { return server.receivedCount() >= 1; }));
+    Settle(20);
+    EXPECT_TRUE(owner.packets.empty()) << "no reply while stalled";
+    ASSERT_TRUE(RunUntil([&] { return owner.packets.size() == 1; }, 5000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+// Every open link ends at once; the client sees a lost connection.
+TEST_F(LoopbackServer, ResetAndCloseEndEveryOpenLink) {
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "close");
+        owner.statuses.clear();
+        const size_t before = server.receivedCount();
+        Connect(server.port());
+        ASSERT_TRUE(RunUntil([&] { return server.receivedCount() > before; }));
+        EXPECT_EQ(reset ? server.resetAll() : server.closeAll(), 1u);
+        ASSERT_TRUE(RunUntil([&] { return owner.statuses.size() == 2; }));
+        EXPECT_EQ(owner.statuses[1], SOCKET_DISCONNECTED);
+        EXPECT_TRUE(owner.socket == nullptr);
+        ASSERT_TRUE(RunUntil([&] { return server.open().empty(); }));
+        EXPECT_EQ(reset ? server.resetAll() : server.closeAll(), 0u) << "nothing left to end";
+    }
+}
+
+TEST(FaultCommand, ReadsTheFaultFilesLines) {
+    using Kind = loopback::FaultCommand::Kind;
+    struct Case {
+        const char* line;
+        bool ok;
+        Kind kind;
+        int seconds;
+    };
+    const Case cases[] = {
+        {"split 5", true, Kind::Split, 5},     {"merge 1", true, Kind::Merge, 1},
+        {"  stall 3\r", true, Kind::Stall, 3}, {"reset", true, Kind::Reset, 0},
+        {"close", true, Kind::Close, 0},       {"split 600", true, Kind::Split, 600},
+        {"split 601", false, Kind::Reset, 0},  {"split 0", false, Kind::Reset, 0},
+        {"split -2", false, Kind::Reset, 0},   {"split", false, Kind::Reset, 0},
+        {"split 5s", false, Kind::Reset, 0},   {"merge 5 6", false, Kind::Reset, 0},
+        {"reset 3", false, Kind::Reset, 0},    {"Reset", false, Kind::Reset, 0},
+        {"explode", false, Kind::Reset, 0},    {"", false, Kind::Reset, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        loopback::FaultCommand command;
+        ASSERT_EQ(loopback::ParseFaultCommand(c.line, &command), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(command.kind, c.kind);
+            EXPECT_EQ(command.seconds, c.seconds);
+        }
+    }
+}
+
+// The program's file: taken and removed, its commands carried out, a timed
+// write fault ended when its time is over; a bad line changes nothing.
+TEST_F(LoopbackServer, TheFaultFileIsTakenAndItsTimedFaultsEnd) {
+    Established();
+    const std::string path =
+        ::testing::TempDir() + "/fault-" + std::to_string(::getpid()) + "-" + std::to_string(server.port());
+    { std::ofstream(path) << "merge 2\nbogus 1\nreset\n"; }
+    loopback::FaultFile faults(path, server, "test server");
+    const auto now = loopback::FaultFile::Clock::now();
+    faults.poll(now);
+    EXPECT_FALSE(std::ifstream(path).good()) << "the file is removed once read";
+    EXPECT_EQ(server.writeFault(), loopback::Server::WriteFault::Merge);
+    ASSERT_TRUE(RunUntil([&] { return owner.statuses.size() == 2; }));
+    EXPECT_EQ(owner.statuses[1], SOCKET_DISCONNECTED);
+    faults.poll(now + std::chrono::seconds(1));
+    EXPECT_EQ(server.writeFault(), loopback::Server::WriteFault::Merge);
+    faults.poll(now + std::chrono::seconds(2));
+    EXPECT_EQ(server.writeFault(), loopback::Server::WriteFault::None);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "Views/Scenes/Gamescene/MatchRewardList.h"
 #include "Views/Scenes/Gamescene/TableLayer.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
+#include "Widgets/ModalDialogLayer.h"
 #include "engine/base/Ref.h"
 #include "engine/services/Files.h"
 #include "platform/LocalVoiceKit.h"
@@ -52,6 +53,28 @@ CLobbyScene* RunningLobby() {
 }
 
 void RegisterLobbyActions() {
+    // After a fault: the client must have come back to the lobby or to
+    // logon by itself; from the lobby it goes on to logon through the
+    // return box, as a player would.
+    ScriptPlayer::RegisterAction("back-to-logon", [] {
+        if (ScriptPlayer::FindNode("LogonScene") != nullptr) {
+            std::printf("script: back at logon\n");
+            return true;
+        }
+        CLobbyScene* lobby = RunningLobby();
+        if (lobby == nullptr) {
+            std::printf("script: neither at logon nor in the lobby\n");
+            return false;
+        }
+        lobby->onClickbtReturn();
+        auto* box = dynamic_cast<ModalDialogLayer*>(lobby->getChildByTag(CLobbyScene::TAG_RETURN_BOX));
+        if (box == nullptr) {
+            return false;
+        }
+        std::printf("script: back from the lobby to logon\n");
+        box->listenCallBackOK();
+        return true;
+    });
     ScriptPlayer::RegisterAction("lobby-refresh-score", [] {
         CLobbyScene* lobby = RunningLobby();
         if (lobby == nullptr) {
