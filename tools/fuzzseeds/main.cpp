@@ -7,8 +7,11 @@
 // It starts the logon, tool, web, room and lobby-message servers in this
 // process on ephemeral ports and plays a client against them: every tool
 // request of the lobby on a connection of its own, the logon replies of a
-// guest, a room logon and seat, a horn session, and the web services' bodies. What comes back is written, in
-// each target's input form, as <fuzz folder>/<target>/corpus/server_<name>. The targets that read files
+// guest, a room logon and seat, the game at that seat (its configuration,
+// scene and traces, fire echoes and catches), a horn session, and the web
+// services' bodies; and the chat kit of the desktop with its local people.
+// What comes back is written, in each target's input form, as
+// <fuzz folder>/<target>/corpus/server_<name>. The targets that read files
 // rather than replies (path files, property lists, fonts) get real files of
 // the resource root. Existing seeds of other names are left as they are.
 #include <arpa/inet.h>
@@ -19,6 +22,7 @@
 
 #include <httplib.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +34,8 @@
 #include "Common/Convert.h"
 #include "Common/GlobalUnits.h"
 #include "Common/MD5.h"
+#include "Game/CMD_Fish.h"
+#include "Game/GameCmd.h"
 #include "GameChat/ChatRules.h"
 #include "GlobalDef/CMD_LogonServer.h"
 #include "GlobalDef/CMD_RoomServer.h"
@@ -37,7 +43,9 @@
 #include "GlobalDef/Packet.h"
 #include "Network/SocketCipher.h"
 #include "engine/base/Log.h"
+#include "platform/LocalVoiceKit.h"
 #include "servers/base/ServerCipher.h"
+#include "servers/game/FishSession.h"
 #include "servers/logon/LogonServer.h"
 #include "servers/message/MessageServer.h"
 #include "servers/room/RoomServer.h"
@@ -54,6 +62,10 @@ constexpr int kQuietMs = 150;
 // The user the tool-reply target's client state is logged on as: the store's
 // first account, so that the replies are this user's own.
 constexpr uint32_t kFuzzUser = 1001;
+// How long the game's replies are listened to at each turn, and the shots
+// fired at its fish.
+constexpr int kGameListenMs = 600;
+constexpr int kGameShots = 24;
 
 struct Reply {
     uint16_t main = 0;
@@ -118,17 +130,23 @@ public:
         buffer[5] = uint8_t(main >> 8);
         buffer[6] = uint8_t(sub);
         buffer[7] = uint8_t(sub >> 8);
-        std::memcpy(buffer.data() + SOCKET_HEAD_SIZE, data.data(), data.size());
+        if (!data.empty()) {
+            std::memcpy(buffer.data() + SOCKET_HEAD_SIZE, data.data(), data.size());
+        }
         const uint32_t length =
             m_cipher.EncryptBuffer(buffer.data(), uint32_t(SOCKET_HEAD_SIZE + data.size()), buffer.size());
         return m_fd >= 0 && length > 0 &&
                ::send(m_fd, buffer.data(), length, MSG_NOSIGNAL) == ssize_t(length);
     }
 
-    // Every packet until the server closes or stays quiet.
-    std::vector<Reply> ReceiveAll() {
-        std::vector<uint8_t> stream;
+    // Every packet until the server closes or stays quiet, or (when
+    // maxMs is given) until that time is over: a game keeps talking.
+    std::vector<Reply> ReceiveAll(int maxMs = 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
         for (;;) {
+            if (maxMs > 0 && std::chrono::steady_clock::now() >= deadline) {
+                break;
+            }
             pollfd p{m_fd, POLLIN, 0};
             if (m_fd < 0 || ::poll(&p, 1, kQuietMs) <= 0) {
                 break;
@@ -138,17 +156,17 @@ public:
             if (n <= 0) {
                 break;
             }
-            stream.insert(stream.end(), chunk, chunk + n);
+            m_stream.insert(m_stream.end(), chunk, chunk + n);
         }
         std::vector<Reply> replies;
         size_t at = 0;
-        while (stream.size() - at >= SOCKET_HEAD_SIZE) {
-            const uint32_t size = uint32_t(stream[at + 2] | (stream[at + 3] << 8));
-            if (size < SOCKET_HEAD_SIZE || stream.size() - at < size) {
+        while (m_stream.size() - at >= SOCKET_HEAD_SIZE) {
+            const uint32_t size = uint32_t(m_stream[at + 2] | (m_stream[at + 3] << 8));
+            if (size < SOCKET_HEAD_SIZE || m_stream.size() - at < size) {
                 break;
             }
             std::vector<uint8_t> frame(size + SOCKET_CIPHER_SPARE);
-            std::memcpy(frame.data(), stream.data() + at, size);
+            std::memcpy(frame.data(), m_stream.data() + at, size);
             m_cipher.CrevasseBuffer(frame.data(), size, frame.size());
             Reply r;
             r.main = uint16_t(frame[4] | (frame[5] << 8));
@@ -157,12 +175,15 @@ public:
             replies.push_back(std::move(r));
             at += size;
         }
+        // A packet cut by the deadline waits for the next call.
+        m_stream.erase(m_stream.begin(), m_stream.begin() + std::ptrdiff_t(at));
         return replies;
     }
 
 private:
     int m_fd = -1;
     CSocketCipher m_cipher;
+    std::vector<uint8_t> m_stream;  // received, not yet cut into packets
 };
 
 // ---- The targets' input forms -------------------------------------------------------
@@ -361,6 +382,283 @@ void RoomSeeds(Seeds& seeds, uint16_t port, const loopback::Account& account) {
     }
 }
 
+// fuzz_game_message: the main picked by its low bits (100, 101, 102), the
+// direct road; 0xFF and the sub (little-endian); the payload.
+Bytes GameInput(const Reply& r) {
+    Bytes out{uint8_t(r.main - ROOM_MAIN_GAME), 0xFF};
+    PutU16(out, r.sub);
+    out.insert(out.end(), r.data.begin(), r.data.end());
+    return out;
+}
+
+// A seat, the game view ready (the session's configuration, status, scene
+// and first traces), then shots at the traced fish and a catch request for
+// each: the fire echoes, the bots' shots and the catches.
+void GameSeeds(Seeds& seeds, uint16_t port, const loopback::Account& account) {
+    auto logon = Zeroed<CMD_GR_RequestLogon>();
+    logon.dwRoomLogonWord = ROOM_LOGON_WORD;
+    logon.dwUserID = account.userId;
+    std::strncpy(logon.szPassword, account.passwordDigest.c_str(), sizeof(logon.szPassword) - 1);
+    logon.wDeviceWord = ROOM_LOGON_DEVICE_WORD;
+    auto sit = Zeroed<CMD_GR_RequestSitDown>();
+    sit.wTableID = ROOM_ANY_TABLE;
+    sit.wChairID = ROOM_ANY_CHAIR;
+    const Bytes sitBytes(reinterpret_cast<const uint8_t*>(&sit),
+                         reinterpret_cast<const uint8_t*>(&sit) + CMD_GR_RequestSitDown::kFixedSize);
+    Link link(port);
+    if (!link.Send(ROOM_MAIN_LOGON, ROOM_LOGON_REQUEST, BytesOf(logon)) ||
+        !link.Send(ROOM_MAIN_USER, ROOM_USER_SIT_DOWN, sitBytes)) {
+        std::fprintf(stderr, "fuzz seeds: game requests not sent\n");
+        seeds.ok = false;
+        return;
+    }
+    std::vector<Reply> replies = link.ReceiveAll(kGameListenMs);
+    uint16_t chair = ROOM_ANY_CHAIR;
+    for (const Reply& r : replies) {
+        if (r.main == ROOM_MAIN_USER && r.sub == ROOM_USER_STATUS &&
+            r.data.size() >= sizeof(CMD_GR_UserStatusNotify)) {
+            CMD_GR_UserStatusNotify status;
+            std::memcpy(&status, r.data.data(), sizeof(status));
+            if (status.dwUserID == account.userId && status.cbUserStatus == ROOM_STATUS_SITTING) {
+                chair = status.wChairID;
+            }
+        }
+    }
+    link.Send(ROOM_MAIN_FRAME, ROOM_FRAME_VIEW_READY, Bytes{0});
+    std::vector<Reply> game = link.ReceiveAll(kGameListenMs);
+    std::vector<int32_t> fish;
+    for (const Reply& r : game) {
+        if (r.main == ROOM_MAIN_GAME && r.sub == gamecmd::GAME_S_FISH_TRACE) {
+            for (size_t at = 0; at + sizeof(CMD_S_FishTrace) <= r.data.size();
+                 at += sizeof(CMD_S_FishTrace)) {
+                CMD_S_FishTrace trace;
+                std::memcpy(&trace, r.data.data() + at, sizeof(trace));
+                fish.push_back(trace.fish_id);
+            }
+        }
+    }
+    for (int32_t shot = 1; shot <= kGameShots && !fish.empty(); ++shot) {
+        CMD_C_UserFire fire{};
+        fire.bullet_mulriple = 1;
+        fire.cannon_level = 1;
+        fire.fire_count = shot;
+        fire.angle = 1.5f;
+        link.Send(ROOM_MAIN_GAME, gamecmd::GAME_C_USER_FIRE, BytesOf(fire));
+        CMD_C_CatchFish catchFish{};
+        catchFish.chair_id = chair;
+        catchFish.bullet_id = shot;
+        catchFish.fish_id = fish[size_t(shot) % fish.size()];
+        catchFish.bullet_mulriple = 1;
+        catchFish.cannon_level = 1;
+        link.Send(ROOM_MAIN_GAME, gamecmd::GAME_C_CATCH_FISH, BytesOf(catchFish));
+    }
+    const std::vector<Reply> more = link.ReceiveAll(kGameListenMs);
+    game.insert(game.end(), more.begin(), more.end());
+    // One seed for each kind of message, the first of it.
+    std::vector<uint32_t> seen;
+    for (const Reply& r : game) {
+        if (r.main != ROOM_MAIN_GAME && r.main != ROOM_MAIN_FRAME) {
+            continue;
+        }
+        const uint32_t key = uint32_t(r.main) << 16 | r.sub;
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+            continue;
+        }
+        seen.push_back(key);
+        seeds.Put("game_message", "game_" + std::to_string(r.main) + "_" + std::to_string(r.sub),
+                  GameInput(r));
+    }
+    const auto has = [&](uint16_t main, uint16_t sub) {
+        return std::find(seen.begin(), seen.end(), uint32_t(main) << 16 | sub) != seen.end();
+    };
+    for (const auto& [main, sub] :
+         {std::pair<uint16_t, uint16_t>{ROOM_MAIN_GAME, gamecmd::GAME_S_GAME_CONFIG},
+          {ROOM_MAIN_FRAME, gamecmd::FRAME_GAME_SCENE},
+          {ROOM_MAIN_GAME, gamecmd::GAME_S_FISH_TRACE},
+          {ROOM_MAIN_GAME, gamecmd::GAME_S_USER_FIRE}}) {
+        if (!has(main, sub)) {
+            std::fprintf(stderr, "fuzz seeds: the game sent no %u/%u\n", unsigned(main), unsigned(sub));
+            seeds.ok = false;
+        }
+    }
+}
+
+// ---- The chat kit's reports ---------------------------------------------------------
+
+// fuzz_chat_kit_reports: a stream of reports, each a kind, a user picked
+// among the target's few (the player first), a message's fields and a
+// user's name and level, with texts as a length byte (below 16) and bytes.
+class KitRecorder : public platform::KitListener {
+public:
+    explicit KitRecorder(uint32_t me) : m_me(me) {}
+
+    void onChannelChat(const platform::KitMessage& m) override { Put(0, m.senderId, m, {}); }
+    void onChannelHistory(int, const std::vector<platform::KitMessage>& list) override {
+        if (!list.empty()) {
+            Put(1, list.front().senderId, list.front(), {});
+        }
+    }
+    void onFriendChat(const platform::KitMessage& m) override { Put(2, m.senderId, m, {}); }
+    void onFriendHistory(uint32_t uid, const std::vector<platform::KitMessage>& list) override {
+        if (!list.empty()) {
+            Put(3, uid, list.front(), {});
+        }
+    }
+    void onFriendAdd(const platform::KitUserInfo& user) override { Put(4, user.uid, {}, user); }
+    void onFriendDelete(uint32_t uid) override { Put(5, uid, {}, {}); }
+    void onBlackAdd(const platform::KitUserInfo& user) override { Put(6, user.uid, {}, user); }
+    void onUserInfoUpdate(const platform::KitUserInfo& user) override { Put(7, user.uid, {}, user); }
+    void onFriendRequest(const platform::KitUserInfo& user, const std::string&) override {
+        Put(8, user.uid, {}, user);
+    }
+    void onAddFriendResult(uint32_t uid, bool accepted) override {
+        platform::KitMessage m;
+        m.unplayed = accepted;
+        Put(9, uid, m, {});
+    }
+    void onCloudMessage(const platform::KitCloudMessage& cloud) override {
+        platform::KitMessage m;
+        m.kind = cloud.payload;
+        m.text = cloud.text;
+        Put(10, cloud.senderId, m, {});
+    }
+    void onSearch(const platform::KitSearchReply& reply) override { PutRows(reply); }
+    void onRecommend(const platform::KitSearchReply& reply) override { PutRows(reply); }
+
+    // Every report in order, and the first of each kind on its own.
+    Bytes all;
+    std::vector<std::pair<int, Bytes>> firsts;
+
+private:
+    void PutRows(const platform::KitSearchReply& reply) {
+        platform::KitMessage m;
+        m.text = reply.text;
+        platform::KitUserInfo user;
+        if (!reply.rows.empty()) {
+            user.uid = reply.rows.front().uid;
+            user.nickname = reply.rows.front().nickname;
+            user.level = reply.rows.front().level;
+        }
+        Put(11, user.uid, m, user);
+    }
+    // The target's users: the player, three others, nobody.
+    uint8_t UserIndex(uint32_t uid) {
+        if (uid == 0) {
+            return 4;
+        }
+        if (uid == m_me) {
+            return 0;
+        }
+        auto found = std::find(m_others.begin(), m_others.end(), uid);
+        if (found == m_others.end()) {
+            m_others.push_back(uid);
+            found = m_others.end() - 1;
+        }
+        return uint8_t(1 + (found - m_others.begin()) % 3);
+    }
+    static void PutText(Bytes& out, const std::string& text) {
+        const size_t length = std::min<size_t>(text.size(), 15);
+        out.push_back(uint8_t(length));
+        out.insert(out.end(), text.begin(), text.begin() + std::ptrdiff_t(length));
+    }
+    void Put(int kind, uint32_t uid, const platform::KitMessage& m, const platform::KitUserInfo& user) {
+        Bytes out{uint8_t(kind), UserIndex(uid)};
+        out.push_back(uint8_t(m.kind));
+        out.push_back(uint8_t(m.status));
+        out.push_back(uint8_t(m.index));
+        out.push_back(UserIndex(m.otherId));
+        out.push_back(uint8_t(m.time / 1000));
+        out.push_back(uint8_t(std::min<uint32_t>(m.durationMs / 300, 255)));
+        out.push_back(m.unplayed ? 1 : 0);
+        out.push_back(m.voice ? 1 : 0);
+        if (m.voice) {
+            PutText(out, m.voice->id);
+            out.push_back(uint8_t(m.voice->state));
+        }
+        PutText(out, m.text);
+        PutText(out, user.nickname);
+        PutText(out, user.level);
+        all.insert(all.end(), out.begin(), out.end());
+        if (std::none_of(firsts.begin(), firsts.end(), [kind](const auto& f) { return f.first == kind; })) {
+            firsts.emplace_back(kind, out);
+        }
+    }
+
+    uint32_t m_me;
+    std::vector<uint32_t> m_others;
+};
+
+// The desktop's kit with its local people about: a logon (friends, a
+// blocked user, the channel's lines, a request and an offline message),
+// lines to the channel and to a friend and their answers, a search, the
+// recommendations, a friend added and one deleted.
+void ChatKitSeeds(Seeds& seeds, const fs::path& folder) {
+    constexpr uint32_t kMe = 10086;
+    constexpr platform::KitReport kKinds[] = {
+        platform::KitReport::ChannelChat,   platform::KitReport::ChannelHistory,
+        platform::KitReport::FriendChat,    platform::KitReport::FriendHistory,
+        platform::KitReport::FriendAdd,     platform::KitReport::FriendDelete,
+        platform::KitReport::BlackAdd,      platform::KitReport::UserInfoUpdate,
+        platform::KitReport::FriendRequest, platform::KitReport::AddFriendResult,
+        platform::KitReport::CloudMessage,  platform::KitReport::Search,
+        platform::KitReport::Recommend,
+    };
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    platform::LocalVoiceKit kit;
+    KitRecorder recorder(kMe);
+    kit.setPeopleActive(true);
+    kit.configure(0, "1234567");
+    kit.configure(2, folder.string());
+    if (!kit.start()) {
+        std::fprintf(stderr, "fuzz seeds: the chat kit did not start\n");
+        seeds.ok = false;
+        return;
+    }
+    for (platform::KitReport kind : kKinds) {
+        kit.addListener(kind, &recorder);
+    }
+    const auto pump = [&kit](uint64_t times) {
+        for (uint64_t i = 0; i < times; ++i) {
+            kit.updateSdk();
+        }
+    };
+    kit.cpLogin(std::to_string(kMe), "Me", "3", "", 0, "", "");
+    pump(platform::LocalVoiceKit::kSeedRequestPumps + 2);
+    const std::vector<uint32_t> people = kit.localUserIds();
+    const std::vector<platform::KitUserInfo> friends = kit.getAllFriendInfo();
+    kit.sendChannalText(0, u2a("大家好"), "");
+    kit.getChannalHistoryData(0, 0);
+    if (!friends.empty()) {
+        kit.sendFriendText(friends.front().uid, "hi", "");
+        kit.getFriendChatHistoryData(friends.front().uid, 0);
+    }
+    pump(platform::LocalVoiceKit::kAnswerPumps + 2);
+    kit.searchFiend("1", 0, 10);
+    kit.recommendFriend(0, 10);
+    for (uint32_t uid : people) {
+        if (std::none_of(friends.begin(), friends.end(), [uid](const auto& f) { return f.uid == uid; })) {
+            kit.addFriend(uid, "hello");
+            break;
+        }
+    }
+    if (!people.empty()) {
+        kit.peerSetInfo(people.back(), "NewName");
+        kit.peerCloudMessage(people.back(), "cloud");
+    }
+    if (!friends.empty()) {
+        kit.delFriend(friends.back().uid, true);
+    }
+    pump(platform::LocalVoiceKit::kAnswerPumps + 2);
+    kit.removeListenerAll(&recorder);
+    kit.cpLogout();
+    for (const auto& [kind, bytes] : recorder.firsts) {
+        seeds.Put("chat_kit_reports", "kit_report_" + std::to_string(kind), bytes);
+    }
+    seeds.Put("chat_kit_reports", "kit_session", recorder.all);
+    fs::remove_all(folder, ec);
+}
+
 // fuzz_horn_message: one lobby-message packet, sub then payload.
 Bytes HornInput(const Reply& r) {
     Bytes out;
@@ -523,6 +821,7 @@ int main(int argc, char** argv) {
     loopback::WebServer web(logon.accounts());
     roomserver::Options roomOptions;
     roomOptions.bots = 4;
+    roomOptions.sessions = gameserver::FishSessionFactory();
     roomserver::RoomServer room(logon.accounts(), roomOptions);
     loopback::MessageServer horns(logon.accounts());
     if (!logon.start(0) || !tool.start(0) || !web.start(0) || !room.start(0) || !horns.start(0)) {
@@ -546,9 +845,11 @@ int main(int argc, char** argv) {
     LogonSeeds(seeds, logon, account);
     ToolSeeds(seeds, tool.port(), account);
     RoomSeeds(seeds, room.port(), account);
+    GameSeeds(seeds, room.port(), account);
     HornSeeds(seeds, horns, logon.accounts(), account);
     WebSeeds(seeds, web.port());
     FileSeeds(seeds, argv[2]);
+    ChatKitSeeds(seeds, fs::temp_directory_path() / ("hall-fuzz-seeds-kit-" + std::to_string(::getpid())));
     horns.stop();
     room.stop();
     web.stop();
