@@ -9,8 +9,18 @@
 # the secrets only. Any hit is printed and fails the check.
 #
 #   tools/secrets-check.sh [BUILD_DIR]     (default build/test)
+#
+# When a network namespace can be had without root (a user namespace) the
+# check runs in one of its own, so the demo's fixed ports never meet another
+# run on the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ -z "${HALL_SECRETS_IN_NETNS:-}" ]] && command -v ip > /dev/null && unshare -rn true 2> /dev/null; then
+  exec env HALL_SECRETS_IN_NETNS=1 unshare -rn bash "$PWD/tools/secrets-check.sh" "$@"
+fi
+if [[ -n "${HALL_SECRETS_IN_NETNS:-}" ]]; then
+  ip link set lo up
+fi
 build="${1:-build/test}"
 
 work="$(mktemp -d)"

@@ -225,6 +225,10 @@ bool CGameManager::OnSubCatchFish(const void* data, uint16_t size) {
     if (m_pCannonManager->bFishSceneState() && chair != me) {
         return true;
     }
+    if (chair == me) {
+        ENG_LOGI(kTag, "own catch: fish %d pays %lld", int(record.fish_id),
+                 static_cast<long long>(record.fish_score));
+    }
     m_pFishManager->CatchFish(chair, record.fish_id, record.fish_score, record.extra);
     if (m_pHooks->ChallengeContinueCount() < 1) {
         m_pCannonManager->SetFishScore(chair, record.fish_score);

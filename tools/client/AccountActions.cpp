@@ -47,6 +47,17 @@ void RegisterAccountActions() {
         logon->onRequestRegister(account.c_str(), password.c_str());
         return true;
     });
+    // Logs on with the account of the environment, as its logon box does.
+    ScriptPlayer::RegisterAction("logon-account", [] {
+        auto* logon = dynamic_cast<LogonScene*>(ScriptPlayer::FindNode("LogonScene"));
+        const std::string account = FromEnvironment("HALL_SCRIPT_ACCOUNT");
+        const std::string password = FromEnvironment("HALL_SCRIPT_PASSWORD");
+        if (logon == nullptr || account.empty() || password.empty()) {
+            return false;
+        }
+        logon->onAccountsLogon(account.c_str(), password.c_str());
+        return true;
+    });
     ScriptPlayer::RegisterAction("bank-password-change", [] {
         CBankLayer* bank = LobbyBank();
         const std::string old = FromEnvironment("HALL_SCRIPT_PASSWORD");

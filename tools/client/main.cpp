@@ -11,6 +11,7 @@
 //   lobby-refresh-score     the score refresh a closing shop asks for
 //   lobby-take-daily-gift   the daily gift dialog's take button
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,18 +53,38 @@ CLobbyScene* RunningLobby() {
     return dynamic_cast<CLobbyScene*>(ScriptPlayer::FindNode("CLobbyScene"));
 }
 
+// The process's resident memory, as the kernel counts it (0 when unknown).
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
 void RegisterLobbyActions() {
+    // Prints the resident memory, so that a long run compares it at the
+    // same point of its loop every time.
+    ScriptPlayer::RegisterAction("report-memory", [] {
+        std::printf("script: memory rss_kb=%ld\n", ResidentKb());
+        std::fflush(stdout);
+        return true;
+    });
     // After a fault: the client must have come back to the lobby or to
     // logon by itself; from the lobby it goes on to logon through the
     // return box, as a player would.
     ScriptPlayer::RegisterAction("back-to-logon", [] {
         if (ScriptPlayer::FindNode("LogonScene") != nullptr) {
             std::printf("script: back at logon\n");
+            std::fflush(stdout);
             return true;
         }
         CLobbyScene* lobby = RunningLobby();
         if (lobby == nullptr) {
             std::printf("script: neither at logon nor in the lobby\n");
+            std::fflush(stdout);
             return false;
         }
         lobby->onClickbtReturn();
@@ -72,6 +93,7 @@ void RegisterLobbyActions() {
             return false;
         }
         std::printf("script: back from the lobby to logon\n");
+        std::fflush(stdout);
         box->listenCallBackOK();
         return true;
     });
@@ -191,6 +213,18 @@ void RegisterRoomActions() {
         return true;
     });
     // The game's quit: stand up.
+    // After a step failed in the room (or its game): stands up and leaves
+    // for the lobby, as the room's return button does; elsewhere nothing.
+    ScriptPlayer::RegisterAction("leave-room", [] {
+        CGameRoomScene* room = RunningRoom();
+        if (room != nullptr) {
+            std::printf("script: leaving the room for the lobby\n");
+            std::fflush(stdout);
+            room->CloseGameClient();
+            room->onReturnLobbyScene(MSG_TYPE_NONE, "");
+        }
+        return true;
+    });
     ScriptPlayer::RegisterAction("room-stand-up", [] {
         CGameRoomScene* room = RunningRoom();
         if (room == nullptr) {
