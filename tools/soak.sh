@@ -211,8 +211,8 @@ done
 
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 fds() { ls "/proc/$1/fd" 2>/dev/null | wc -l; }
-loops() { grep -c "soak: loop done" "$work/$1.log" 2>/dev/null || true; }
-declare -A rss_start=() fds_start=() rss_end=() fds_end=()
+loops() { grep -c "^script: .*log soak: loop done" "$work/$1.log" 2>/dev/null || true; }
+declare -A rss_start=() fds_start=() rss_end=() fds_end=() rss_low=() rss_high=()
 
 # A fault file is written whole under another name, then renamed.
 fault_to() {  # SERVER COMMAND
@@ -253,7 +253,7 @@ while (( SECONDS - start < seconds )); do
     # (servers: once every client did), so that warming up is not counted.
     if [[ -z "${rss_start[$name]:-}" ]]; then
       if { [[ $name == client-* ]] && (( $(loops "$name") >= 1 )); } ||
-         { [[ $name != client-* ]] && (( $(grep -l "soak: loop done" "$work"/client-*.log 2>/dev/null | wc -l) >= clients )); }; then
+         { [[ $name != client-* ]] && (( $(grep -l "^script: .*log soak: loop done" "$work"/client-*.log 2>/dev/null | wc -l) >= clients )); }; then
         rss_start[$name]=$(rss "$pid"); fds_start[$name]=$(fds "$pid")
       fi
     fi
@@ -261,6 +261,8 @@ while (( SECONDS - start < seconds )); do
     # half (after the start sample) and of the last quarter are compared.
     if [[ -n "${rss_start[$name]:-}" ]] && kill -0 "$pid" 2>/dev/null; then
       rss_end[$name]=$(rss "$pid")
+      (( rss_end[$name] > ${rss_high[$name]:-0} )) && rss_high[$name]=${rss_end[$name]}
+      (( ${rss_low[$name]:-0} == 0 || rss_end[$name] < rss_low[$name] )) && rss_low[$name]=${rss_end[$name]}
       n=$(fds "$pid")
       elapsed=$((SECONDS - start))
       if (( elapsed * 2 < seconds )) && (( n < fds_start[$name] )); then fds_start[$name]=$n; fi
@@ -311,7 +313,7 @@ for name in "${names[@]}"; do
     # The stop ends a client with 0 (or by the signal); anything else failed.
     if [[ ${code_of[$name]} -ne 0 && ${code_of[$name]} -ne 143 ]]; then errors=$((errors + 1)); fi
     if (( n < 1 )); then errors=$((errors + 1)); fi
-    extra=" loops=$n catches=$catches recoveries=$recoveries unexplained=$silent"
+    extra=" loops=$n catches=$catches recoveries=$recoveries unexplained=$silent rss_sampled_kb=${rss_low[$name]:-0}..${rss_high[$name]:-0}"
   fi
   rs=${rss_start[$name]:-0}; re=${rss_end[$name]:-0}
   if [[ $name == client-* ]]; then
