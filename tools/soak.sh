@@ -128,37 +128,37 @@ loop() {  # LOGON_STEP
   cat <<LOOP
 recover 4
 call leave-room
-wait 1.5
+wait 1
 call back-to-logon
 wait-scene LogonScene 60
 log soak: loop start
 wait 0.5
 $1
 wait-scene CLobbyScene 40
-wait 1
+wait 0.5
 call bank-open
-wait 1
+wait 0.7
 call bank-deposit-500
 wait 1
 call bank-close
 call settings-open
-wait 0.5
+wait 0.3
 call settings-close
 call horn-open
-wait 0.5
+wait 0.3
 call horn-send-demo
-wait 1
+wait 0.5
 call horn-close
 call chat-open
-wait 1
+wait 0.5
 key back
 wait 0.3
 call lobby-enter-room
 wait-node CGameRoomScene/12/10 40
-wait 1
+wait 0.5
 call room-sit-free-chair
 wait-node CGameScene 20
-wait 2
+wait 1.5
 call game-touch-fish
 wait 0.8
 call game-release-touch
@@ -176,16 +176,16 @@ wait 0.8
 call game-release-touch
 wait 0.5
 call room-stand-up
-wait 1
+wait 0.5
 tap 40 605
 wait-scene CLobbyScene 20
-wait 1
+wait 0.5
 tap 914 589
 wait-node CLobbyScene/11 10
 wait 0.5
 key enter
 wait-scene LogonScene 20
-wait 1
+wait 0.5
 call report-memory
 log soak: loop done
 LOOP
@@ -316,6 +316,7 @@ for name in "${names[@]}"; do
     extra=" loops=$n catches=$catches recoveries=$recoveries unexplained=$silent rss_sampled_kb=${rss_low[$name]:-0}..${rss_high[$name]:-0}"
   fi
   rs=${rss_start[$name]:-0}; re=${rss_end[$name]:-0}
+  reported=()
   if [[ $name == client-* ]]; then
     # A client's memory goes up and down with its scenes (the game's
     # pictures are the most): it is compared where every loop ends, at
@@ -335,6 +336,9 @@ for name in "${names[@]}"; do
   errors_total=$((errors_total + errors))
   echo "proc=$name rss_start_kb=$rs rss_end_kb=$re growth=$growth% fds_start=$fs fds_end=$fe errors=$errors"
   [[ -n "$extra" ]] && echo "  $name:$extra"
+  if [[ $name == client-* ]] && (( ${#reported[@]} < 2 )); then
+    echo "  $name: one loop only, so no growth after it was measured"
+  fi
   if (( errors > 0 )); then
     failed=1; echo "--- $name:"
     grep -E "Sanitizer|runtime error|script: failed|neither at logon|timed out|no node|could not run" "$log" | head -8 || true
