@@ -157,6 +157,8 @@ call lobby-enter-room
 wait-node CGameRoomScene/12/10 40
 wait 0.5
 call room-sit-free-chair
+wait 3
+call room-sit-again
 wait-node CGameScene 20
 wait 1.5
 call game-touch-fish

@@ -27,6 +27,8 @@ CNoticeLayer* CNoticeLayer::create(eng::Node* parent, CNoticeStatus status, cons
             parent->removeChild(old, true);
         }
     }
+    // What the player is told, for the record of a run.
+    ENG_LOGI("notice", "%s: %s", status == NOTICE_WAITING ? "waiting" : "toast", text != nullptr ? text : "");
     return eng::makeAutoreleased<CNoticeLayer>(status, text, scale, size);
 }
 

@@ -34,6 +34,7 @@
 #include "Views/Scenes/Gamescene/TableLayer.h"
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Widgets/ModalDialogLayer.h"
+#include "Widgets/NoticeLayer.h"
 #include "engine/base/Ref.h"
 #include "engine/services/Files.h"
 #include "platform/LocalVoiceKit.h"
@@ -120,6 +121,32 @@ CGameRoomScene* RunningRoom() {
     return dynamic_cast<CGameRoomScene*>(ScriptPlayer::FindNode("CGameRoomScene"));
 }
 
+// A tap on the first free chair of the tables in sight. A tap the room
+// would not take (its controls hidden, no link) is said, so that a run's
+// record shows why no game came.
+bool SitAtAFreeChair() {
+    CGameRoomScene* room = RunningRoom();
+    CTableLayer* tables = room != nullptr ? room->GetTableLayer() : nullptr;
+    if (tables == nullptr) {
+        return false;
+    }
+    if (!room->IsControlsVisible() || room->GetGameSocket() == nullptr) {
+        std::printf("script: the room takes no tap now (controls %s, link %s)\n",
+                    room->IsControlsVisible() ? "shown" : "hidden",
+                    room->GetGameSocket() != nullptr ? "up" : "down");
+        std::fflush(stdout);
+    }
+    for (uint16_t table = 0; table < tables->GetTableCount(); ++table) {
+        for (uint16_t chair = 0; chair < ROOM_CHAIR_COUNT; ++chair) {
+            if (tables->GetUserInfo(table, chair) == nullptr) {
+                tables->onClickChair(table, chair);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void RegisterRoomActions() {
     // The first room of the lobby's list, as a tap on it enters it.
     ScriptPlayer::RegisterAction("lobby-enter-room", [] {
@@ -131,21 +158,21 @@ void RegisterRoomActions() {
         return true;
     });
     // A tap on the first free chair of the tables in sight.
-    ScriptPlayer::RegisterAction("room-sit-free-chair", [] {
+    ScriptPlayer::RegisterAction("room-sit-free-chair", [] { return SitAtAFreeChair(); });
+    // Sits again when the first tap brought no game and no sit is on its
+    // way (nothing while a game shows or a waiting box is up).
+    ScriptPlayer::RegisterAction("room-sit-again", [] {
         CGameRoomScene* room = RunningRoom();
-        CTableLayer* tables = room != nullptr ? room->GetTableLayer() : nullptr;
-        if (tables == nullptr) {
+        if (room == nullptr) {
             return false;
         }
-        for (uint16_t table = 0; table < tables->GetTableCount(); ++table) {
-            for (uint16_t chair = 0; chair < ROOM_CHAIR_COUNT; ++chair) {
-                if (tables->GetUserInfo(table, chair) == nullptr) {
-                    tables->onClickChair(table, chair);
-                    return true;
-                }
-            }
+        auto* notice = dynamic_cast<CNoticeLayer*>(room->getChildByTag(CGameRoomScene::TAG_NOTICE));
+        if (room->IsGameViewVisible() || (notice != nullptr && notice->isBlockingTouches())) {
+            return true;
         }
-        return false;
+        std::printf("script: no game after the first tap, sitting again\n");
+        std::fflush(stdout);
+        return SitAtAFreeChair();
     });
     // The second room of the lobby's list (the match room).
     ScriptPlayer::RegisterAction("lobby-enter-match-room", [] {
