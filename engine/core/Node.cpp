@@ -130,8 +130,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     detachChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, bool cleanup) {
-    Retained<Node> hold(child);
+void Node::leaveParent(Node* child, bool cleanup) {
     child->m_detaching = true;
     if (m_running && child->m_running) {
         child->onExitTransitionDidStart();
@@ -141,6 +140,11 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->cleanup();
     }
     child->setParent(nullptr);
+}
+
+void Node::detachChild(Node* child, bool cleanup) {
+    Retained<Node> hold(child);
+    leaveParent(child, cleanup);
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it != m_children.end()) {
         m_children.erase(it);
@@ -159,15 +163,7 @@ void Node::removeChildren(const std::vector<Node*>& children, bool cleanup) {
             continue;
         }
         leaving.emplace_back(child);
-        child->m_detaching = true;
-        if (m_running && child->m_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
+        leaveParent(child, cleanup);
     }
     if (leaving.empty()) {
         return;

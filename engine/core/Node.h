@@ -218,6 +218,8 @@ protected:
 private:
     void insertChild(Node* child, int zOrder);
     void detachChild(Node* child, bool cleanup);
+    // The hooks of a child's removal up to set-parent(null); still listed.
+    void leaveParent(Node* child, bool cleanup);
     void markTransformDirty();
     bool isInIncomingScene() const;
 

@@ -13,6 +13,7 @@
 #include "Game/CMD_Fish.h"
 #include "Game/GameManager.h"
 #include "Game/PathManager.h"
+#include "HeadlessGame.h"
 #include "Views/Scenes/Gamescene/GameFrame.h"
 #include "engine/core/Scene.h"
 #include "engine/render/TextureCache.h"
@@ -110,21 +111,9 @@ public:
 // A configuration with every fish kind 60 x 40 at speed value 4 (a timed
 // rate of 1 at 1366 wide), bullets at speed 10 and multiples 1..1000.
 inline CMD_S_GameConfig MakeConfig(int minMultiple = 1, int maxMultiple = 1000) {
-    CMD_S_GameConfig c;
-    gamecmd::ZeroRecord(&c);
+    CMD_S_GameConfig c = headless::GameConfig();
     c.min_mulriple = minMultiple;
     c.max_mulriple = maxMultiple;
-    for (int k = 0; k < gamecmd::kFishKindCount; ++k) {
-        c.fish_mulriple[k] = k + 2;
-        c.fish_speed[k] = 4;
-        c.fish_width[k] = 60;
-        c.fish_height[k] = 40;
-        c.fish_size[k] = 1;
-    }
-    for (int b = 0; b < gamecmd::kBulletKindCount; ++b) {
-        c.bullet_speed[b] = 10;
-        c.net_radius[b] = 60;
-    }
     c.rank_list_enabled = 1;
     c.ticket_popup_min = 5;
     c.big_score_popup = 10000;
