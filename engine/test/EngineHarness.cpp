@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/audio/Audio.h"
@@ -195,6 +196,25 @@ bool EngineHarness::runUntil(const std::function<bool()>& predicate, int frameLi
         director().stepFrame();
     }
     return predicate();
+}
+
+bool EngineHarness::runUntilPausing(const std::function<bool()>& predicate, int frameLimit,
+                                    std::chrono::microseconds pause) {
+    for (int i = 0; i < frameLimit; ++i) {
+        if (predicate()) {
+            return true;
+        }
+        director().stepFrame();
+        std::this_thread::sleep_for(pause);
+    }
+    return predicate();
+}
+
+void EngineHarness::stepFramesPausing(int frames, std::chrono::microseconds pause) {
+    for (int i = 0; i < frames; ++i) {
+        director().stepFrame();
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 void EngineHarness::background() {

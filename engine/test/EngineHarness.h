@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,11 @@ public:
     // Steps until the predicate holds (checked before each frame); false when
     // frameLimit frames passed without it.
     bool runUntil(const std::function<bool()>& predicate, int frameLimit = 600);
+    // The same for tests whose servers run on threads of their own: a pause
+    // after each frame gives them a moment.
+    bool runUntilPausing(const std::function<bool()>& predicate, int frameLimit,
+                         std::chrono::microseconds pause);
+    void stepFramesPausing(int frames, std::chrono::microseconds pause);
     // The application's background and foreground handlers (touches are
     // cancelled on the way out).
     void background();

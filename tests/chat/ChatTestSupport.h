@@ -91,21 +91,9 @@ protected:
     }
 
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (condition()) {
-                return true;
-            }
-            engine().stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
+        return engine().runUntilPausing(condition, maxFrames, std::chrono::milliseconds(1));
     }
-    void Settle(int frames = 30) {
-        for (int i = 0; i < frames; ++i) {
-            engine().stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    void Settle(int frames = 30) { engine().stepFramesPausing(frames, std::chrono::milliseconds(1)); }
 
     platform::FakeVoiceKit* kit = nullptr;
 };

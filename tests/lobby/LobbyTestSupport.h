@@ -169,21 +169,9 @@ protected:
 
     // Frames with a moment for the server threads between them.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (condition()) {
-                return true;
-            }
-            engine().stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
+        return engine().runUntilPausing(condition, maxFrames, std::chrono::milliseconds(1));
     }
-    void Settle(int frames = 30) {
-        for (int i = 0; i < frames; ++i) {
-            engine().stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    void Settle(int frames = 30) { engine().stepFramesPausing(frames, std::chrono::milliseconds(1)); }
 };
 
 }  // namespace lobbytest

@@ -83,21 +83,9 @@ protected:
 
     // Frames with a moment for the server thread between them.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (condition()) {
-                return true;
-            }
-            engine().stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return condition();
+        return engine().runUntilPausing(condition, maxFrames, std::chrono::microseconds(500));
     }
-    void Settle(int frames = 20) {
-        for (int i = 0; i < frames; ++i) {
-            engine().stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    void Settle(int frames = 20) { engine().stepFramesPausing(frames, std::chrono::milliseconds(1)); }
 
     CLobbyScene* Lobby() { return engine().findByType<CLobbyScene>(); }
     bool InLobby() { return Lobby() != nullptr; }

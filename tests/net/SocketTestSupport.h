@@ -82,14 +82,7 @@ protected:
     // Steps frames, giving the server thread a moment between them, until
     // the condition holds (false after the frame cap).
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 2000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (condition()) {
-                return true;
-            }
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
+        return m_engine->runUntilPausing(condition, maxFrames, std::chrono::milliseconds(1));
     }
 
     void Frames(int count) {
@@ -99,12 +92,7 @@ protected:
     }
 
     // Also lets the server thread catch up, for tests that expect nothing.
-    void Settle(int frames = 20) {
-        for (int i = 0; i < frames; ++i) {
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    void Settle(int frames = 20) { m_engine->stepFramesPausing(frames, std::chrono::milliseconds(1)); }
 
     CTcpSocket* Connect(unsigned short port) {
         owner.socket = CTcpSocket::createconnect(&owner, "127.0.0.1", port, 20);
