@@ -40,6 +40,7 @@ int64_t EngineNowMs() {
 // The coin's flight: up, down, a small bounce, then to the cannon.
 eng::Action* CoinFlight(FPoint at, FPoint to, float flightSeconds, float delay) {
     std::vector<eng::FiniteTimeAction*> steps;
+    steps.reserve(8);
     if (delay > 0.f) {
         steps.push_back(eng::DelayTime::create(delay));
         steps.push_back(eng::Show::create());
@@ -86,6 +87,7 @@ void CCoinManager::buildGroup(const char* animation, int n, FPointAngle from, FP
     if (n <= 0) {
         return;
     }
+    const gameart::SharedAnimations shared;  // the coins share their frames
     CResAnimate* entry = GetResourcesManager()->getResConfig(animation);
     const float w =
         (entry != nullptr && entry->m_rect.size.width > 0.f) ? entry->m_rect.size.width : kDefaultCoinWidth;

@@ -2,7 +2,8 @@
 // game steps after each. The first input byte picks the main command (low
 // bits) and the road (high bit): straight into the game manager's handlers,
 // or in at the room's hand-over point and through the room-to-game bridge's
-// channels and its own frame handling. The second byte picks the sub (from
+// channels and its own frame handling. The formation tables are built as
+// at start-up, so formation waves bring their fish. The second byte picks the sub (from
 // the subs the game and the bridge know, or taken raw from the next two
 // bytes), the rest is the payload; bit 0x40 also works the match frame's
 // toggle; on the room's road a second byte 0xFE hands the payload to the
@@ -16,9 +17,12 @@
 #include <cstring>
 #include <vector>
 
+#include "Game/FishManager.h"
 #include "Game/GameCmd.h"
+#include "Game/GameScene.h"
 #include "Game/OperateUILayer.h"
 #include "Game/PrizeWheel.h"
+#include "Game/SceneTrace.h"
 #include "GlobalDef/CMD_RoomServer.h"
 #include "HeadlessGame.h"
 #include "Views/Scenes/Gamescene/GameClientBridge.h"
@@ -70,6 +74,7 @@ public:
     CRoomGameSink* sink = nullptr;
 };
 
+constexpr size_t kMaxFish = 1500;
 constexpr uint16_t kFrameSubs[] = {2, 3, 100, 101, 200, 300, 301, 404, 556, 557};
 
 struct World {
@@ -78,11 +83,20 @@ struct World {
         options.silent = false;
         headless::StartEngine(options);
         RegisterPrizeWheel();
+        // The formation tables, as the splash builds them.
+        BuildSceneKind1Trace(headless::kWidth, headless::kHeight);
+        BuildSceneKind2Trace(headless::kWidth, headless::kHeight);
+        BuildSceneKind3Trace(headless::kWidth, headless::kHeight);
+        BuildSceneKind4Trace(headless::kWidth, headless::kHeight);
+        BuildSceneKind5Trace(headless::kWidth, headless::kHeight);
+        BuildSceneKind6Trace(headless::kWidth, headless::kHeight);
     }
     // The manager straight over the frame host, or one that the room's game
     // factory built over its bridge.
     CGameManager* Game(bool bridged) {
-        if (game == nullptr || bridged != viaBridge || ++uses > 2000) {
+        // A fresh one now and then, and before formations pile up fish.
+        if (game == nullptr || bridged != viaBridge || ++uses > 2000 ||
+            game->GetFishManager()->Fishes().size() + game->GetGameScene()->WaitingFishCount() > kMaxFish) {
             Drop();
             if (bridged) {
                 game = dynamic_cast<CGameManager*>(StartGameClient(host, false));
