@@ -4,6 +4,9 @@
 // catch message's sweep fields, and the match figures of the frame.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "Game/Bullet.h"
 #include "Game/CannonManager.h"
 #include "Game/Fish.h"
@@ -12,6 +15,22 @@
 #include "GameTestSupport.h"
 
 namespace {
+
+class CountingHooks : public CGamePlayHooks {
+public:
+    void OnMatchInfo(uint16_t sub, const void*, uint16_t size) override {
+        lastSub = sub;
+        lastSize = size;
+        ++calls;
+    }
+    void UpdateCountDownTimer(uint16_t chair, int kind, int seconds) override {
+        countDowns.push_back({chair, kind, seconds});
+    }
+    int calls = 0;
+    std::vector<std::array<int, 3>> countDowns;
+    uint16_t lastSub = 0;
+    uint16_t lastSize = 0;
+};
 
 class HandlerEdgeTest : public gametest::GameTest {
 protected:
@@ -132,6 +151,9 @@ TEST_F(HandlerEdgeTest, IonBulletsFollowTheMultiplesBracketAndEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chair * 10000 + c.multiple * 10 + c.was);
         CGameManager* game = StartGame(2, 5000);
+        auto hooks = std::make_unique<CountingHooks>();
+        CountingHooks* seen = hooks.get();
+        game->SetPlayHooks(std::move(hooks));
         if (c.chair == 2) {
             game->SetCurrentMultiple(c.multiple);
         } else {
@@ -152,6 +174,12 @@ TEST_F(HandlerEdgeTest, IonBulletsFollowTheMultiplesBracketAndEnd) {
         const CMD_S_BulletIonTimeout end{c.chair};
         ASSERT_TRUE(game->OnGameMessage(gamecmd::GAME_S_BULLET_ION_TIMEOUT, &end, sizeof end));
         EXPECT_EQ(game->GetCannonManager()->GetCurrentBulletKind(c.chair), c.after);
+        if (c.chair == 2) {
+            ASSERT_EQ(seen->countDowns.size(), 1u) << "my ion dial stops";
+            EXPECT_EQ(seen->countDowns[0], (std::array<int, 3>{2, 1, 0}));
+        } else {
+            EXPECT_TRUE(seen->countDowns.empty());
+        }
         game->removeFromParent();
         engine().stepFrames(1);
     }
@@ -205,18 +233,6 @@ TEST_F(HandlerEdgeTest, TheCatchMessageCarriesTheSweepOfItsKind) {
         EXPECT_EQ(sent.blade, 0);
     }
 }
-
-class CountingHooks : public CGamePlayHooks {
-public:
-    void OnMatchInfo(uint16_t sub, const void*, uint16_t size) override {
-        lastSub = sub;
-        lastSize = size;
-        ++calls;
-    }
-    int calls = 0;
-    uint16_t lastSub = 0;
-    uint16_t lastSize = 0;
-};
 
 TEST_F(HandlerEdgeTest, TheFrameTakesOnlyTheTwoMatchFiguresOfTheirSizes) {
     CGameManager* game = StartGame();
