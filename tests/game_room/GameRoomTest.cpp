@@ -11,7 +11,9 @@
 #include "Game/Fish.h"
 #include "Game/FishManager.h"
 #include "Game/GameManager.h"
+#include "Game/GameScene.h"
 #include "Game/PathManager.h"
+#include "Game/SceneTrace.h"
 #include "Views/Scenes/Gamescene/GameClientBridge.h"
 #include "engine/render/SpriteFrame.h"
 #include "servers/game/FishSession.h"
@@ -239,6 +241,47 @@ TEST_F(GameOverRoom, AShotFromTouchToScoreAndTheScoreKeptOnStandingUp) {
     }));
     EXPECT_EQ(store.findById(account.userId)->score, score);
     (void)target;
+}
+
+TEST_F(GameOverRoom, TheSessionsFormationAndBurstReachTheGame) {
+    CPathManager::GetInstance()->Clear();
+    CPathManager::GetInstance()->InitialisePath("path/", 960.f, 640.f);
+    BuildSceneKind4Trace(960.f, 640.f);
+    roomserver::Options options;
+    gameserver::FishSessionOptions fish;
+    fish.traceEvery = 1000000;
+    fish.botShotEvery = 0;
+    fish.control = std::make_shared<gameserver::FishControl>();
+    options.sessions = gameserver::FishSessionFactory(fish);
+    StartServer(options);
+    RegisterGameClient();
+    CGameRoomScene* room = EnterAndLogOn();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(room->SendSitDownPacket(0, 3, ""));
+    ASSERT_TRUE(RunUntil([] {
+        CGameManager* g = CGameManager::GetInstance();
+        return g != nullptr && g->IsConfigReceived();
+    }));
+    CGameManager* game = CGameManager::GetInstance();
+    fish.control->Burst(4, 61, 683.f, 384.f, 3, 0.f, 2);
+    const auto burstFish = [&] {
+        size_t n = 0;
+        for (const CFish* f : game->GetFishManager()->Fishes()) {
+            n += f->m_eKind == 4 && f->m_bWait;
+        }
+        return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return burstFish() == 61 && game->PendingTraceCount() == 0; }));
+    size_t red = 0;
+    for (const CFish* f : game->GetFishManager()->Fishes()) {
+        red += f->m_bRed;
+    }
+    EXPECT_EQ(red, 1u) << "the burst's second fish";
+    fish.control->Formation(3);
+    ASSERT_TRUE(RunUntil([&] { return game->GetGameScene()->WaitingFishCount() == 40; }));
+    EXPECT_TRUE(game->IsFormation());
+    EXPECT_EQ(game->GetSceneKind(), 3);
+    ReleaseSceneTrace();
 }
 
 }  // namespace
