@@ -74,7 +74,7 @@ public:
     CRoomGameSink* sink = nullptr;
 };
 
-constexpr size_t kMaxFish = 1500;
+constexpr size_t kMaxFish = 800;
 constexpr uint16_t kFrameSubs[] = {2, 3, 100, 101, 200, 300, 301, 404, 556, 557};
 
 struct World {
