@@ -261,7 +261,7 @@ bool CGameManager::OnSubBulletIonTimeout(const void* data, uint16_t size) {
     if (record.chair_id == GetMeChairID()) {
         m_eCurrentBulletKind = MultipleBracket(m_nCurrentMultiple);
         m_pCannonManager->Switch(record.chair_id, m_eCurrentBulletKind);
-        m_pHooks->UpdateCountDownTimer(record.chair_id, 1, 0);
+        m_pCannonManager->onUpdateCountDownTimer(1, 0);
     } else {
         m_pCannonManager->Switch(record.chair_id,
                                  m_pCannonManager->GetCurrentBulletKind(record.chair_id) % 4);

@@ -27,9 +27,6 @@ public:
     // A chip stack for a chair's win.
     virtual void AddJetton(uint16_t /*chair*/, int64_t /*score*/) {}
     virtual void ReleaseJettons(uint16_t /*chair*/) {}
-    // A chair's count-down dial (1 ion bullets, 2 the super state) set to
-    // `seconds`; 0 stops it.
-    virtual void UpdateCountDownTimer(uint16_t /*chair*/, int /*kind*/, int /*seconds*/) {}
     // Seats.
     virtual void OnUserEnter(uint16_t /*chair*/, const tagUserData* /*user*/) {}
     virtual void OnUserLeave(uint16_t /*chair*/) {}

@@ -4,7 +4,6 @@
 // catch message's sweep fields, and the match figures of the frame.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <vector>
 
 #include "Game/Bullet.h"
@@ -23,11 +22,7 @@ public:
         lastSize = size;
         ++calls;
     }
-    void UpdateCountDownTimer(uint16_t chair, int kind, int seconds) override {
-        countDowns.push_back({chair, kind, seconds});
-    }
     int calls = 0;
-    std::vector<std::array<int, 3>> countDowns;
     uint16_t lastSub = 0;
     uint16_t lastSize = 0;
 };
@@ -151,9 +146,7 @@ TEST_F(HandlerEdgeTest, IonBulletsFollowTheMultiplesBracketAndEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chair * 10000 + c.multiple * 10 + c.was);
         CGameManager* game = StartGame(2, 5000);
-        auto hooks = std::make_unique<CountingHooks>();
-        CountingHooks* seen = hooks.get();
-        game->SetPlayHooks(std::move(hooks));
+        game->GetCannonManager()->onUpdateCountDownTimer(1, 10);
         if (c.chair == 2) {
             game->SetCurrentMultiple(c.multiple);
         } else {
@@ -174,12 +167,8 @@ TEST_F(HandlerEdgeTest, IonBulletsFollowTheMultiplesBracketAndEnd) {
         const CMD_S_BulletIonTimeout end{c.chair};
         ASSERT_TRUE(game->OnGameMessage(gamecmd::GAME_S_BULLET_ION_TIMEOUT, &end, sizeof end));
         EXPECT_EQ(game->GetCannonManager()->GetCurrentBulletKind(c.chair), c.after);
-        if (c.chair == 2) {
-            ASSERT_EQ(seen->countDowns.size(), 1u) << "my ion dial stops";
-            EXPECT_EQ(seen->countDowns[0], (std::array<int, 3>{2, 1, 0}));
-        } else {
-            EXPECT_TRUE(seen->countDowns.empty());
-        }
+        EXPECT_EQ(game->GetCannonManager()->GetCountDownLabel(1)->isVisible(), c.chair != 2)
+            << "only my ion count-down stops";
         game->removeFromParent();
         engine().stepFrames(1);
     }

@@ -4,6 +4,7 @@
 #include "Game/Fish.h"
 #include "Game/FishManager.h"
 #include "Game/GameManager.h"
+#include "Game/GameScene.h"
 #include "Game/OperateUILayer.h"
 #include "Game/PlayLayers.h"
 #include "Platform/ScriptPlayer.h"
@@ -86,6 +87,16 @@ bool PollWithTouches(bool (*done)(CGameManager& game, CPlayLayerHooks& hooks), i
     return false;
 }
 
+// Fish of the game holding `kind` that the scene still holds back or that
+// wait for their start (a burst's later rings).
+size_t CountFish(const CGameManager* game, FishKind kind, bool waiting) {
+    size_t n = 0;
+    for (const CFish* fish : game->GetFishManager()->Fishes()) {
+        n += fish->m_eKind == kind && fish->m_bWait == waiting;
+    }
+    return n;
+}
+
 }  // namespace
 
 void RegisterGameActions() {
@@ -142,6 +153,27 @@ void RegisterGameActions() {
         }
         controls->ModalDialogbuttonCallback(0);
         return true;
+    });
+    // The demo's formation wave (the turning wheels) has arrived: its fish
+    // swim and the background stands.
+    ScriptPlayer::RegisterAction("game-formation-shown", [] {
+        CGameManager* game = CGameManager::GetInstance();
+        return game != nullptr && game->GetSceneKind() == 4 && !game->IsFormation() &&
+               game->GetGameScene()->WaitingFishCount() == 0 &&
+               game->GetFishManager()->Fishes().size() >= 100;
+    });
+    // A circle burst's first ring has left its centre (kind 4 in the demo).
+    ScriptPlayer::RegisterAction("game-burst-shown", [] {
+        CGameManager* game = CGameManager::GetInstance();
+        if (game == nullptr || CountFish(game, 4, true) < 30) {
+            return false;
+        }
+        for (const CFish* fish : game->GetFishManager()->Fishes()) {
+            if (fish->m_eKind == 4 && fish->m_bWait && fish->m_nWait == 0 && fish->m_nIndex > 60) {
+                return true;
+            }
+        }
+        return false;
     });
     ScriptPlayer::RegisterAction("game-touch-fish", [] {
         eng::Vec2 at;

@@ -102,8 +102,10 @@ start_server message 9053 --system-horn 4
 # The rooms of the logon server's list: the table room (with bots at its
 # tables, and a system message into the games every 6 s) and the match
 # room. The table's fish game sends a formation wave (the two turning wheels)
-# 16 s and a circle burst 25 s after the player's game view is first ready.
-start_server room-table 9060 --type 2 --bots 8 --game-message 6 --formation-at 16 --formation-kind 4 --burst-at 25
+# 75 s and a circle burst 87 s after the player's game view is first ready,
+# and again every 45 s, so that one comes after the demo's other game steps.
+start_server room-table 9060 --type 2 --bots 8 --game-message 6 --formation-at 75 --formation-kind 4 \
+  --burst-at 87 --events-every 45
 start_server room-match 9061 --type 256 --match-start 3 --match-play 12
 
 # The desktop channel's answer to an app payment: success, reported to the
