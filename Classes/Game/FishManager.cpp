@@ -566,7 +566,6 @@ void CFishManager::CatchSweepFish(uint16_t chair, int fishId, int area) {
 
 void CFishManager::CatchSweepFishResult(uint16_t chair, int fishId, int64_t score, const int* ids,
                                         int count) {
-    const gameart::SharedAnimations shared;  // every caught fish shows its effects
     CGameManager* game = CGameManager::GetInstance();
     if (CFish* sweep = GetFish(fishId)) {
         FPoint from;

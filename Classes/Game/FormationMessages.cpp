@@ -9,7 +9,6 @@
 #include "Game/Fish.h"
 #include "Game/FishManager.h"
 #include "Game/FormationRules.h"
-#include "Game/GameArt.h"
 #include "Game/GameManager.h"
 #include "Game/GameScene.h"
 #include "Game/SceneTrace.h"
@@ -49,7 +48,6 @@ bool CGameManager::OnSubSwitchScene(const void* data, uint16_t size) {
     if (!gamecmd::ReadRecord(data, size, &record)) {
         return false;
     }
-    const gameart::SharedAnimations shared;  // hundreds of fish of a few kinds
     SetFormation(true);
     m_pCannonManager->bShowSpecialScene(false);
     m_pGameScene->SetSwitchSceneStyle();
@@ -165,7 +163,6 @@ bool CGameManager::OnSubBuildCircleFishTrace(const void* data, uint16_t size) {
     MathAide::BuildCircle(cx, cy, formation::kInnerRadius * win.height / gamecmd::kGameSpaceHeight, inner,
                           formation::kBurstRingSize);
     MathAide::BuildCircle(cx, cy, win.width, outer, formation::kBurstRingSize);
-    const gameart::SharedAnimations shared;
     const FishKind kind = record.fish_kind;
     if (!IsFishKind(kind)) {
         ENG_LOGW(kTag, "circle burst dropped: kind %d", kind);

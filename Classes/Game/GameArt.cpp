@@ -5,41 +5,17 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
-#include <unordered_map>
 
 #include "Widgets/ResourcesManager.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animate.h"
 #include "engine/base/Log.h"
-#include "engine/base/Ref.h"
-#include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
 #include "engine/text/CharMapLabel.h"
 
 namespace gameart {
-namespace {
-
-// The animations of the live scope by name (null: the name has none).
-std::unordered_map<std::string, eng::Retained<eng::Animation>>* g_shared = nullptr;
-
-}  // namespace
-
-SharedAnimations::SharedAnimations() {
-    if (g_shared == nullptr) {
-        g_shared = new std::unordered_map<std::string, eng::Retained<eng::Animation>>();
-        m_bOutermost = true;
-    }
-}
-
-SharedAnimations::~SharedAnimations() {
-    if (m_bOutermost) {
-        delete g_shared;
-        g_shared = nullptr;
-    }
-}
-
 eng::Action* RunForever(eng::Node* node, const std::string& name, int tag) {
     eng::Animate* animate = Once(name);
     if (node == nullptr || animate == nullptr) {
@@ -54,17 +30,7 @@ eng::Action* RunForever(eng::Node* node, const std::string& name, int tag) {
 }
 
 eng::Animate* Once(const std::string& name) {
-    if (g_shared == nullptr) {
-        return GetResourcesManager()->getCCAnimate(name);
-    }
-    auto found = g_shared->find(name);
-    if (found != g_shared->end()) {
-        return found->second ? eng::Animate::create(found->second.get()) : nullptr;
-    }
-    eng::Animate* animate = GetResourcesManager()->getCCAnimate(name);
-    g_shared->emplace(name,
-                      eng::Retained<eng::Animation>(animate != nullptr ? animate->getAnimation() : nullptr));
-    return animate;
+    return GetResourcesManager()->getCCAnimate(name);
 }
 
 eng::Sprite* AnimatedSprite(const std::string& name) {

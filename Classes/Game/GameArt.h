@@ -27,21 +27,6 @@ eng::Sprite* AnimatedSprite(const std::string& name);
 // Digits of a catalogue sheet (its cells hold '0'..'9'); null when the entry
 // or its picture is missing.
 eng::CharMapLabel* Digits(const std::string& sheet, const std::string& text);
-// While one lives (on the main thread), every animation that Once and
-// RunForever build is kept by name and its frames shared by the later runs
-// of that name: a formation or a coin shower makes hundreds of sprites of a
-// few animations. Scopes nest; the outermost one lets the frames go.
-class SharedAnimations {
-public:
-    SharedAnimations();
-    ~SharedAnimations();
-    SharedAnimations(const SharedAnimations&) = delete;
-    SharedAnimations& operator=(const SharedAnimations&) = delete;
-
-private:
-    bool m_bOutermost = false;
-};
-
 // printf into a std::string.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -87,7 +87,6 @@ void CCoinManager::buildGroup(const char* animation, int n, FPointAngle from, FP
     if (n <= 0) {
         return;
     }
-    const gameart::SharedAnimations shared;  // the coins share their frames
     CResAnimate* entry = GetResourcesManager()->getResConfig(animation);
     const float w =
         (entry != nullptr && entry->m_rect.size.width > 0.f) ? entry->m_rect.size.width : kDefaultCoinWidth;

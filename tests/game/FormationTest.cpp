@@ -12,12 +12,10 @@
 #include "Game/Fish.h"
 #include "Game/FishManager.h"
 #include "Game/FormationRules.h"
-#include "Game/GameArt.h"
 #include "Game/GameScene.h"
 #include "Game/MathAide.h"
 #include "Game/SceneTrace.h"
 #include "GameTestSupport.h"
-#include "engine/actions/Animate.h"
 
 namespace {
 
@@ -508,37 +506,6 @@ TEST_F(FormationTest, AGroupTraceWaitsForItsFishThenAddsOne) {
     }
     ASSERT_TRUE(game->OnGameMessage(gamecmd::GAME_S_FISH_TRACE, traces.data(), size));
     EXPECT_EQ(game->GetFishManager()->Fishes().size(), 4u);
-}
-
-}  // namespace
-
-namespace {
-
-class SharedAnimationsTest : public gametest::GameTest {};
-
-TEST_F(SharedAnimationsTest, FramesAreSharedOnlyWhileAScopeLives) {
-    eng::Retained<eng::Animate> before(gameart::Once("Animation fish1"));
-    ASSERT_TRUE(before);
-    eng::Retained<eng::Animate> a, b, c, missing;
-    {
-        const gameart::SharedAnimations outer;
-        a = gameart::Once("Animation fish1");
-        {
-            const gameart::SharedAnimations inner;
-            b = gameart::Once("Animation fish1");
-            missing = gameart::Once("Animation no such fish");
-        }
-        c = gameart::Once("Animation fish1");
-        EXPECT_EQ(gameart::Once("Animation no such fish"), nullptr);
-    }
-    ASSERT_TRUE(a && b && c);
-    EXPECT_EQ(a->getAnimation(), b->getAnimation());
-    EXPECT_EQ(a->getAnimation(), c->getAnimation()) << "the inner scope ended, the outer kept them";
-    EXPECT_NE(a.get(), b.get()) << "each run its own action";
-    EXPECT_NE(before->getAnimation(), a->getAnimation());
-    EXPECT_EQ(missing, nullptr);
-    eng::Retained<eng::Animate> after(gameart::Once("Animation fish1"));
-    EXPECT_NE(after->getAnimation(), a->getAnimation()) << "nothing kept after the outer scope";
 }
 
 }  // namespace
