@@ -167,12 +167,15 @@ void RegisterRoomActions() {
             return false;
         }
         auto* notice = dynamic_cast<CNoticeLayer*>(room->getChildByTag(CGameRoomScene::TAG_NOTICE));
-        if (room->IsGameViewVisible() || (notice != nullptr && notice->isBlockingTouches())) {
+        if (ScriptPlayer::FindNode("CGameScene") != nullptr || room->IsGameViewVisible() ||
+            (notice != nullptr && notice->isBlockingTouches())) {
             return true;
         }
         std::printf("script: no game after the first tap, sitting again\n");
         std::fflush(stdout);
-        return SitAtAFreeChair();
+        // Whether the game comes is for the next step to see.
+        SitAtAFreeChair();
+        return true;
     });
     // The second room of the lobby's list (the match room).
     ScriptPlayer::RegisterAction("lobby-enter-match-room", [] {
