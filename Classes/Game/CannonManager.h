@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Game/GameDefs.h"
@@ -140,6 +141,9 @@ public:
     eng::Vec2 GetMuzzlePosExcusion(uint16_t chair) const;
     void onClickOption() {}
 
+    // The configuration's texts beside the ten places of the rank list.
+    void SetRankListTexts(const char (&texts)[10][64]) { std::memcpy(m_szRankListText, texts, sizeof texts); }
+    const char (*RankListTexts() const)[64] { return m_szRankListText; }
     int GetMultiple(uint16_t chair) const { return IsGameChair(chair) ? m_nCurrentMultiple[chair] : 0; }
     eng::Sprite* GetCannonSprite(uint16_t chair) const {
         return IsGameChair(chair) ? m_pCannon[chair] : nullptr;
@@ -173,6 +177,7 @@ public:
     bool m_bStartMarkerShown = false;
     seatrules::MissionValues m_Mission;
     int64_t m_llLastFireTime = 0;
+    char m_szRankListText[10][64] = {};
     // Seconds since the last continuous-fire tick; one value for every game.
     static float s_fFireElapsed;
     eng::Vec2 m_ptTarget;

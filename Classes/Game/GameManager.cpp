@@ -496,15 +496,3 @@ void CGameManager::SendHitFishQX(uint16_t /*chair*/, int fishId) {
     hit.fish_id = fishId;
     SendData(gamecmd::GAME_C_HIT_FISH_QX, &hit, sizeof hit);
 }
-
-void CGameManager::SendUpCannonLv(int level) {
-    const uint16_t me = GetMeChairID();
-    if (!IsGameChair(me)) {
-        return;
-    }
-    CMD_C_UpCannonLv request;
-    gamecmd::ZeroRecord(&request);
-    request.chair_id = me;
-    request.cannon_level = level;
-    SendData(gamecmd::GAME_C_UP_CANNON_LV, &request, sizeof request);
-}

@@ -79,6 +79,7 @@ public:
     void SendBladeFish(int fishId);
     void SendCatchSweepFish(CMD_C_CatchSweepFish* record);
     void SendHitFishQX(uint16_t chair, int fishId);
+    // Only a level 1..3 that differs from my chair's, while my record exists.
     void SendUpCannonLv(int level);
     // The seat's senders: gift request (only once the gift time is up),
     // skills, the freeze, the scene lock, the prize wheel's sector (0..4),
@@ -91,6 +92,8 @@ public:
     void SendSwitchCut();
     void onSendContinueChallenge();
     int GetGiftSeconds() const { return m_nGiftSeconds; }
+    // The rank list wanted (open) or not, for my chair 0..3.
+    void SendRequestRankList(bool open);
 
     // Circle-burst fish go to the path worker; the step places them.
     void QueueTrace(CFish* fish, const FishTraceInfo& info);
@@ -197,6 +200,10 @@ private:
     bool OnSubUserCutFire(const void* data, uint16_t size);
     bool OnSubUserCountDown(const void* data, uint16_t size);
     bool OnSubUserFireCut(const void* data, uint16_t size);
+    // The dialogs' messages (GameDialogs.cpp).
+    bool OnSubRankTop10(const void* data, uint16_t size);
+    bool OnSubUpCannonResult(const void* data, uint16_t size);
+    bool OnSubSwitchRoom(const void* data, uint16_t size);
 
     CGameScene* m_pGameScene = nullptr;
     CBulletManager* m_pBulletManager = nullptr;

@@ -53,12 +53,12 @@ const CGameManager::Handler CGameManager::kHandlers[gamecmd::GAME_S_LAST - gamec
     &CGameManager::OnSubMissionSuccess,        // 1716
     &CGameManager::OnSubMissionState,          // 1717
     &CGameManager::OnSubMissionTickTime,       // 1718
-    nullptr,                                   // 1719 rank list
+    &CGameManager::OnSubRankTop10,             // 1719
     &CGameManager::OnSubSwitchCut,             // 1720
     &CGameManager::OnSubBaojiState,            // 1721
     &CGameManager::OnSubSendGiftState,         // 1722
     &CGameManager::OnSubSendGiftResult,        // 1723
-    nullptr,                                   // 1724 cannon level result
+    &CGameManager::OnSubUpCannonResult,        // 1724
     nullptr,                                   // 1725 bank result
     nullptr,                                   // 1726
     nullptr,                                   // 1727
@@ -72,7 +72,7 @@ const CGameManager::Handler CGameManager::kHandlers[gamecmd::GAME_S_LAST - gamec
     &CGameManager::OnSubUserCutFire,           // 1735
     &CGameManager::OnSubUserCountDown,         // 1736
     &CGameManager::OnSubUserFireCut,           // 1737
-    nullptr,                                   // 1738
+    &CGameManager::OnSubSwitchRoom,            // 1738
 };
 
 bool CGameManager::OnGameMessage(uint16_t sub, const void* data, uint16_t size) {
@@ -124,6 +124,7 @@ bool CGameManager::OnSubGameConfig(const void* data, uint16_t size) {
     if (m_pOperateUILayer != nullptr) {
         m_pOperateUILayer->OpenRankListbt(config.rank_list_enabled != 0);
     }
+    m_pCannonManager->SetRankListTexts(config.rank_text);
     m_bConfigReceived = true;
     return true;
 }

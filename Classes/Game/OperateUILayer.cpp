@@ -11,10 +11,12 @@
 #include "Game/CannonManager.h"
 #include "Game/GameArt.h"
 #include "Game/GameManager.h"
+#include "Game/RankList.h"
 #include "Views/Dialogs/BankLayer.h"
 #include "Views/Dialogs/DialogRegistry.h"
 #include "Views/Dialogs/GameBank.h"
 #include "Views/Dialogs/ShopLayer.h"
+#include "Views/Scenes/Gamescene/GameClientBridge.h"
 #include "Views/Scenes/Gamescene/GameFrame.h"
 #include "Views/Scenes/Gamescene/RoomGameLink.h"
 #include "Widgets/NoticeLayer.h"
@@ -56,7 +58,7 @@ class CGameOperateHost : public COperateHost {
 public:
     explicit CGameOperateHost(CGameManager* game) : m_pGame(game) {}
     int ServerType() const override {
-        const auto* room = dynamic_cast<const CRoomGameHost*>(m_pGame->GetFrameHost());
+        const CRoomGameHost* room = RoomOfGame(m_pGame->GetFrameHost());
         return room != nullptr ? room->GetServerType() : 0;
     }
     bool Restricted() const override { return g_GlobalUnits.m_bRestrictedMode != 0; }
@@ -239,6 +241,24 @@ void COperateUILayer::onClickRank() {
         return;
     }
     open(GameDialog::RankList);
+}
+
+void COperateUILayer::UpdateRankList(const CMD_S_RankList& record) {
+    if (auto* list = dynamic_cast<CFishRankList*>(getChildByTag(kRankTag))) {
+        list->UpdateRankList(record);
+    }
+}
+
+void COperateUILayer::onShowTipRoomDlg(bool limitReached, int serverId) {
+    if (m_pGame->GetCannonManager()->m_bAutoFire && !bladeMode()) {
+        onClickShoudong();
+    }
+    if (getChildByTag(kTipRoomTag) != nullptr) {
+        return;
+    }
+    m_TipRoom.limitReached = limitReached;
+    m_TipRoom.serverId = serverId;
+    open(GameDialog::SwitchRoom);
 }
 
 void COperateUILayer::onClickBank() {

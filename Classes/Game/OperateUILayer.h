@@ -18,6 +18,7 @@
 #include "engine/core/Layer.h"
 
 class CGameBankChannel;
+struct CMD_S_RankList;
 class CGameManager;
 class CTVFocusItem;
 class SpriteButton;
@@ -55,6 +56,8 @@ public:
     static constexpr int kBankTag = 10;
     static constexpr int kPayBoxTag = 11;
     static constexpr int kRankTag = 99;
+    static constexpr int kTipRoomTag = 121;
+    static constexpr int kCannonLevelTag = 123;
     static constexpr int kQuitBoxTag = 90001;
     static constexpr int kToastTag = 100;
     static constexpr int kLevelUpTag = 122;
@@ -110,6 +113,16 @@ public:
     // The room's level-up: the level-up box with the new level and awards.
     void onShowLeveUpSuccess(uint32_t level, uint32_t award1, uint32_t award2, uint32_t award3,
                              uint32_t award4);
+    // A rank record for the open rank list (tag 99), if any.
+    void UpdateRankList(const CMD_S_RankList& record);
+    // The switch-room offer: auto fire off, then the one switch-room box.
+    void onShowTipRoomDlg(bool limitReached, int serverId);
+    struct TipRoomRequest {
+        bool limitReached = false;
+        int serverId = 0;
+    };
+    // What the switch-room box opens with.
+    const TipRoomRequest& PendingTipRoom() const { return m_TipRoom; }
 
     // Opens a hosted dialog through its opener (the not-yet-open notice
     // without one).
@@ -226,6 +239,8 @@ private:
     eng::Label* m_pMarqueeLabel = nullptr;
     eng::Node* m_pMarqueeText = nullptr;
     marquee::Scroll m_Scroll;
+
+    TipRoomRequest m_TipRoom;
 };
 
 // The controls over the game manager, with the game's own host.

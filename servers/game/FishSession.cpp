@@ -48,6 +48,8 @@ struct Seat {
     int botClock = 0;
     int botShots = 0;
     int nextBulletId = 1;
+    int cannonLevel = 1;
+    bool switchOffered = false;
     std::unordered_map<int32_t, std::pair<int32_t, int32_t>> bullets;  // id -> multiple, level
     std::unordered_set<int32_t> bladeBullets;                          // the cuts among them
 };
@@ -105,6 +107,19 @@ public:
             if (gamecmd::ReadRecord(data.data(), data.size(), &request)) {
                 onCatch(chair, request);
             }
+        } else if (main == kMainGame && sub == gamecmd::GAME_C_REQUEST_RANK_LIST) {
+            CMD_C_RequestRankList request;
+            if (gamecmd::ReadRecord(data.data(), data.size(), &request)) {
+                sendRankList(chair, request.open != 0);
+            }
+        } else if (main == kMainGame && sub == gamecmd::GAME_C_UP_CANNON_LV) {
+            CMD_C_UpCannonLv request;
+            if (gamecmd::ReadRecord(data.data(), data.size(), &request)) {
+                const CMD_S_UpCannonResult result =
+                    AnswerCannonLevel(chair, request, &m_seats[chair].cannonLevel);
+                m_link.sendToChair(chair, kMainGame, gamecmd::GAME_S_UP_CANNON_RESULT, &result,
+                                   sizeof result);
+            }
         } else if (main == kMainGame) {
             m_seatPlay.onMessage(chair, sub, data, m_clock);
         }
@@ -121,6 +136,7 @@ public:
         for (auto it = m_fish.begin(); it != m_fish.end();) {
             it = it->second.until < m_clock ? m_fish.erase(it) : std::next(it);
         }
+        offerSwitchRoom();
         if (m_options.botShotEvery <= 0 || !m_started) {
             return;
         }
@@ -173,6 +189,44 @@ private:
         m_seatPlay.onViewReady(chair, m_clock);
     }
 
+    void sendRankList(uint16_t chair, bool open) {
+        std::vector<RankEntry> players;
+        for (uint16_t c = 0; c < m_seats.size(); ++c) {
+            const roomserver::SeatedPlayer* player = m_link.player(c);
+            if (m_seats[c].taken && player != nullptr) {
+                players.push_back(RankEntry{player->nickNameGb, m_seats[c].score});
+            }
+        }
+        const CMD_S_RankList record = BuildRankList(std::move(players), open);
+        m_link.sendToChair(chair, kMainGame, gamecmd::GAME_S_RANK_TOP10, &record, sizeof record);
+    }
+
+    void sendSwitchRoom(uint16_t chair, bool limitReached, int32_t serverId) {
+        const CMD_S_SwitchRoom record = BuildSwitchRoom(chair, limitReached, serverId);
+        m_link.sendToChair(chair, kMainGame, gamecmd::GAME_S_SWITCH_ROOM, &record, sizeof record);
+    }
+
+    void offerSwitchRoom() {
+        if (m_options.switchRoom) {
+            for (const SwitchRoomDemands::Demand& d : m_options.switchRoom->take()) {
+                if (d.chair < m_seats.size() && m_seats[d.chair].taken) {
+                    sendSwitchRoom(d.chair, d.limitReached, d.serverId);
+                }
+            }
+        }
+        if (m_options.switchRoomBelow <= 0) {
+            return;
+        }
+        for (uint16_t chair = 0; chair < m_seats.size(); ++chair) {
+            Seat& seat = m_seats[chair];
+            if (seat.taken && !seat.bot && seat.viewReady && !seat.switchOffered &&
+                seat.score < m_options.switchRoomBelow) {
+                seat.switchOffered = true;
+                sendSwitchRoom(chair, false, m_options.switchRoomServer);
+            }
+        }
+    }
+
     void sendTrace() {
         std::vector<CMD_S_FishTrace> traces(static_cast<size_t>(std::max(1, m_options.fishPerTrace)));
         // A running mission's fish come in every trace.
@@ -210,7 +264,9 @@ private:
 
     void onFire(uint16_t chair, const CMD_C_UserFire& fire) {
         Seat& seat = m_seats[chair];
-        const int64_t cost = static_cast<int64_t>(fire.bullet_mulriple) * fire.cannon_level;
+        // The seat's shots cost and echo the level the seat was given.
+        const int32_t level = seat.cannonLevel;
+        const int64_t cost = static_cast<int64_t>(fire.bullet_mulriple) * level;
         if (fire.bullet_mulriple < kMinMultiple || fire.bullet_mulriple > kMaxMultiple ||
             fire.cannon_level < 1 || fire.cannon_level > 3 || fire.bullet_kind < 0 ||
             fire.bullet_kind >= gamecmd::kBulletKindCount || !std::isfinite(fire.angle) ||
@@ -221,8 +277,8 @@ private:
         if (seat.bullets.size() >= kMaxOpenBullets) {
             seat.bullets.erase(seat.bullets.begin());
         }
-        seat.bullets[fire.fire_count] = {fire.bullet_mulriple, fire.cannon_level};
-        echo(chair, fire.fire_count, fire.bullet_mulriple, fire.cannon_level, fire.lock_fish_id, fire.angle,
+        seat.bullets[fire.fire_count] = {fire.bullet_mulriple, level};
+        echo(chair, fire.fire_count, fire.bullet_mulriple, level, fire.lock_fish_id, fire.angle,
              fire.bullet_kind);
     }
 

@@ -11,6 +11,7 @@
 
 #include "servers/game/FishEvents.h"
 #include "servers/game/SeatPlay.h"
+#include "servers/game/SeatRequests.h"
 #include "servers/room/GameSession.h"
 
 namespace gameserver {
@@ -31,6 +32,12 @@ struct FishSessionOptions {
     // Formations and bursts at fixed times, and events asked on demand.
     FishSchedule schedule;
     std::shared_ptr<FishControl> control;
+    // Switch-room offers pushed from outside, sent at the next tick.
+    std::shared_ptr<SwitchRoomDemands> switchRoom;
+    // A player whose seat score falls below this is offered another room
+    // once per sitting (with switchRoomServer as the target); 0: never.
+    int64_t switchRoomBelow = 0;
+    int32_t switchRoomServer = 0;
 };
 
 // The default multiple of a fish kind in this game's configuration.

@@ -6,6 +6,7 @@
 //                    [--game-message S] [--formation-at S] [--formation-kind K]
 //                    [--burst-at S] [--events-every S] [--mission-after S]
 //                    [--fault-file PATH]
+//                    [--switch-room-below SCORE] [--switch-room-server ID]
 //
 // --type 2 is the table room (default port kTableRoomPort), 256 the match
 // room (kMatchRoomPort). --formation-at and --burst-at send a formation wave
@@ -17,8 +18,9 @@
 // an ephemeral port (printed). --match-challenge makes the match a challenge
 // match with N challenges allowed (else a timed match); --game-message sends
 // the players in a game a system message every S seconds. PATH is watched
-// for fault commands (servers/common/FaultFile.h). Runs until SIGINT or
-// SIGTERM.
+// for fault commands (servers/common/FaultFile.h). A seated player whose game
+// score falls below SCORE is offered the room with server ID once per sitting
+// (default: never). Runs until SIGINT or SIGTERM.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,7 +38,7 @@ int Usage(const char* program) {
                  "usage: %s [--type 2|256] [--port N] [--data DIR] [--tables N] [--bots N] [--heartbeat MS] "
                  "[--hide-users] [--match-start S] [--match-play S] [--match-challenge N] [--game-message S] "
                  "[--formation-at S] [--formation-kind K] [--burst-at S] [--events-every S] [--mission-after "
-                 "S] [--fault-file PATH]\n",
+                 "S] [--fault-file PATH] [--switch-room-below SCORE] [--switch-room-server ID]\n",
                  program);
     return 2;
 }
@@ -128,6 +130,15 @@ int main(int argc, char** argv) {
                 return Usage(argv[0]);
             }
             options.gameMessageSeconds = static_cast<int>(value);
+        } else if ((arg == "--switch-room-below" || arg == "--switch-room-server") && hasValue) {
+            if (!ParseCount(argv[++i], 0x7FFFFFFF, &value)) {
+                return Usage(argv[0]);
+            }
+            if (arg == "--switch-room-below") {
+                fish.switchRoomBelow = static_cast<int64_t>(value);
+            } else {
+                fish.switchRoomServer = static_cast<int32_t>(value);
+            }
         } else if (arg == "--hide-users") {
             options.hideUsers = true;
         } else {

@@ -6,6 +6,7 @@
 
 #include "Common/Convert.h"
 #include "Game/GameCmd.h"
+#include "Game/GameDialogs.h"
 #include "Game/GameManager.h"
 #include "Game/OperateUILayer.h"
 #include "Game/PrizeWheel.h"
@@ -524,7 +525,13 @@ eng::Node* StartGameClient(CRoomGameHost& room, bool topChairs) {
     return game;
 }
 
+CRoomGameHost* RoomOfGame(CGameFrameHost* host) {
+    auto* bridge = dynamic_cast<CGameClientBridge*>(host);
+    return bridge != nullptr ? &bridge->Room() : nullptr;
+}
+
 void RegisterGameClient() {
     SetRoomGameFactory(&StartGameClient);
     RegisterPrizeWheel();
+    RegisterGameDialogs();
 }

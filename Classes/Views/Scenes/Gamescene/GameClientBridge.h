@@ -58,6 +58,8 @@ public:
     // The chair copies (tests).
     const tagIPCGameInfo& KernelInfo() const { return m_Kernel; }
     CGameFrame* Frame() const { return m_pFrame; }
+    // The room scene's side of the hand-over.
+    CRoomGameHost& Room() const { return m_Room; }
 
 private:
     bool OnMainSocket(uint16_t sub, const void* data, uint16_t size);
@@ -81,6 +83,9 @@ private:
     std::array<std::unique_ptr<tagUserData>, 4> m_Chairs;
     std::array<uint8_t, IPC_BUFFER_SIZE> m_RecvBuffer{};
 };
+
+// The room behind a game's frame host, when the host is the room's bridge.
+CRoomGameHost* RoomOfGame(CGameFrameHost* host);
 
 // Registers the game with the room scene: the room makes its game layer
 // through it when the player takes a chair.

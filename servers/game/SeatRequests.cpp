@@ -1,0 +1,75 @@
+#include "servers/game/SeatRequests.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Common/Convert.h"
+#include "GameChat/ChatRules.h"
+
+namespace gameserver {
+namespace {
+
+void PutGb(char* field, size_t capacity, const std::string& gb) {
+    std::memset(field, 0, capacity);
+    const std::string cut = chatrules::CutGb(gb, capacity - 1);
+    std::memcpy(field, cut.data(), cut.size());
+}
+
+}  // namespace
+
+CMD_S_RankList BuildRankList(std::vector<RankEntry> players, bool open) {
+    CMD_S_RankList record;
+    gamecmd::ZeroRecord(&record);
+    if (!open) {
+        record.closed = 1;
+        return record;
+    }
+    std::stable_sort(players.begin(), players.end(),
+                     [](const RankEntry& a, const RankEntry& b) { return a.score > b.score; });
+    const size_t count = std::min<size_t>(players.size(), gamecmd::kRankPlaces);
+    for (size_t i = 0; i < count; ++i) {
+        PutGb(record.nick_name[i], sizeof record.nick_name[i], players[i].nickNameGb);
+        record.score[i] = players[i].score;
+    }
+    record.count = static_cast<int32_t>(count);
+    return record;
+}
+
+CMD_S_UpCannonResult AnswerCannonLevel(uint16_t chair, const CMD_C_UpCannonLv& request, int* level) {
+    CMD_S_UpCannonResult result;
+    gamecmd::ZeroRecord(&result);
+    result.chair_id = chair;
+    if (request.chair_id == chair && request.cannon_level >= 1 && request.cannon_level <= 3) {
+        *level = request.cannon_level;
+        result.cannon_level = request.cannon_level;
+        result.result = 0;
+        return result;
+    }
+    result.cannon_level = *level;
+    result.result = 1;
+    PutGb(result.text, sizeof result.text, u2a(kCannonLevelRefusal));
+    return result;
+}
+
+CMD_S_SwitchRoom BuildSwitchRoom(uint16_t chair, bool limitReached, int32_t serverId) {
+    CMD_S_SwitchRoom record;
+    gamecmd::ZeroRecord(&record);
+    record.chair_id = chair;
+    record.flag = limitReached ? 1 : 0;
+    record.server_id = serverId;
+    return record;
+}
+
+void SwitchRoomDemands::push(const Demand& demand) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_demands.push_back(demand);
+}
+
+std::vector<SwitchRoomDemands::Demand> SwitchRoomDemands::take() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::vector<Demand> out(m_demands.begin(), m_demands.end());
+    m_demands.clear();
+    return out;
+}
+
+}  // namespace gameserver
