@@ -3,7 +3,11 @@
 // bits) and the road (high bit): straight into the game manager's handlers,
 // or in at the room's hand-over point and through the room-to-game bridge's
 // channels and its own frame handling. The formation tables are built as
-// at start-up, so formation waves bring their fish. The second byte picks the sub (from
+// at start-up, so formation waves bring their fish. The game's dialogs stand
+// open over its controls (the rank list from the start, the cannon-level
+// panel once the player has a chair), so their messages fill them; a bit of
+// the first byte steps the cannon level up or down and each input ticks the
+// switch-room box by a second. The second byte picks the sub (from
 // the subs the game and the bridge know, or taken raw from the next two
 // bytes), the rest is the payload; bit 0x40 also works the match frame's
 // toggle; on the room's road a second byte 0xFE hands the payload to the
@@ -19,10 +23,13 @@
 
 #include "Game/FishManager.h"
 #include "Game/GameCmd.h"
+#include "Game/GameDialogs.h"
 #include "Game/GameScene.h"
 #include "Game/OperateUILayer.h"
 #include "Game/PrizeWheel.h"
 #include "Game/SceneTrace.h"
+#include "Game/TipRoomDlg.h"
+#include "Game/UpCannonLv.h"
 #include "GlobalDef/CMD_RoomServer.h"
 #include "HeadlessGame.h"
 #include "Views/Scenes/Gamescene/GameClientBridge.h"
@@ -111,8 +118,24 @@ struct World {
             }
             viaBridge = bridged;
             uses = 0;
+            RegisterGameDialogs();
+            game->GetOperateUILayer()->OpenDialog(GameDialog::RankList);
         }
         return game;
+    }
+    // The dialogs the input reached play along.
+    void StepDialogs(uint8_t first) {
+        COperateUILayer* ui = game->GetOperateUILayer();
+        if (ui->getChildByTag(COperateUILayer::kCannonLevelTag) == nullptr) {
+            ui->OpenDialog(GameDialog::CannonLevel);
+        }
+        if (auto* panel = dynamic_cast<CUpCannonLv*>(ui->getChildByTag(COperateUILayer::kCannonLevelTag))) {
+            (first & 0x40) != 0 ? panel->onClickUp() : panel->onClickDown();
+            panel->ccFireOver(nullptr);
+        }
+        if (auto* box = dynamic_cast<CTipRoomDlg*>(ui->getChildByTag(COperateUILayer::kTipRoomTag))) {
+            box->onUpdateTime(CTipRoomDlg::kTickSeconds);
+        }
     }
     void Drop() { headless::DropGame(game); }
     headless::Room room{10};
@@ -173,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             game->OnGameSceneMessage(world.room.status, false, bytes, n);
         }
     }
+    world.StepDialogs(data[0]);
     for (int i = 0; i < 3; ++i) {
         game->OnGameUpdate(kGameStepSeconds);
     }
