@@ -168,6 +168,7 @@ private:
             config.net_radius[b] = 60;
         }
         config.rank_list_enabled = 1;
+        FillRankTexts(&config);
         config.ticket_popup_min = 5;
         config.big_score_popup = 10000;
         for (size_t s = 0; s < 4; ++s) {

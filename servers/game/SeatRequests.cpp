@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Common/Convert.h"
 #include "GameChat/ChatRules.h"
@@ -33,6 +34,13 @@ CMD_S_RankList BuildRankList(std::vector<RankEntry> players, bool open) {
     }
     record.count = static_cast<int32_t>(count);
     return record;
+}
+
+void FillRankTexts(CMD_S_GameConfig* config) {
+    for (int i = 0; i < gamecmd::kRankPlaces; ++i) {
+        const std::string text = "奖励" + std::to_string((gamecmd::kRankPlaces - i) * 1000) + "金币";
+        PutGb(config->rank_text[i], sizeof config->rank_text[i], u2a(text.c_str()));
+    }
 }
 
 CMD_S_UpCannonResult AnswerCannonLevel(uint16_t chair, const CMD_C_UpCannonLv& request, int* level) {

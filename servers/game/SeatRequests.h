@@ -25,6 +25,9 @@ CMD_S_RankList BuildRankList(std::vector<RankEntry> players, bool open);
 // GAME_S_UP_CANNON_RESULT for a seat at `chair` asking for `request`:
 // result 0 and the level when the level is 1..3 and the chair is the
 // sender's own (then *level takes it), result 1 with the refusal otherwise.
+// The configuration's texts beside the ten places of the rank list.
+void FillRankTexts(CMD_S_GameConfig* config);
+
 CMD_S_UpCannonResult AnswerCannonLevel(uint16_t chair, const CMD_C_UpCannonLv& request, int* level);
 inline constexpr const char* kCannonLevelRefusal = "炮台只能升到1到3级!";
 

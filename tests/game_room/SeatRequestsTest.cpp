@@ -101,6 +101,7 @@ TEST_F(SeatRequestsOverRoom, RankListAndALevelKeptForLaterShots) {
     ASSERT_TRUE(RunUntil([&] { return list->NicknameLabel(0)->isVisible(); }));
     EXPECT_EQ(list->NicknameLabel(0)->getString(), "玩家甲");
     EXPECT_EQ(list->ScoreLabel(0)->getString(), "3,000");
+    EXPECT_EQ(list->RewardLabel(0)->getString(), "奖励10000金币") << "the configuration's text";
     EXPECT_FALSE(list->NicknameLabel(1)->isVisible());
 
     game->SendUpCannonLv(2);

@@ -23,6 +23,7 @@
 #include "Common/GlobalUnits.h"
 #include "DialogActions.h"
 #include "GameActions.h"
+#include "GameDialogActions.h"
 #include "MoneyActions.h"
 #include "Platform/AppEntry.h"
 #include "Platform/ScriptHandlers.h"
@@ -320,6 +321,7 @@ int main(int argc, char** argv) {
         RegisterRoomActions();
         RegisterGameActions();
         RegisterSeatActions();
+        RegisterGameDialogActions();
         RegisterMoneyActions();
         RegisterDialogActions();
         RegisterAccountActions();
