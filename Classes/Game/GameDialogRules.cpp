@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Common/Convert.h"
+#include "Common/FieldText.h"
 #include "Game/CMD_Fish.h"
 #include "Game/GameDefs.h"
 #include "engine/base/Log.h"
@@ -32,7 +33,7 @@ std::string WireText(const char* field, size_t capacity) {
     if (field == nullptr || capacity == 0) {
         return std::string();
     }
-    const std::string gb(field, strnlen(field, capacity));
+    const std::string gb = FieldText(field, capacity);
     return gb.empty() ? std::string() : a2u(gb.c_str());
 }
 

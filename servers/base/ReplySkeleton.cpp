@@ -1,12 +1,18 @@
 #include "servers/base/ReplySkeleton.h"
 
 #include "Common/Convert.h"
+#include "GameChat/ChatRules.h"
 
 namespace loopback {
 
 void putField(char* field, size_t capacity, const std::string& gb) {
     std::memset(field, 0, capacity);
-    std::memcpy(field, gb.data(), gb.size() < capacity ? gb.size() : capacity - 1);
+    if (capacity == 0) {
+        return;
+    }
+    // Whole characters only: a two-byte character is never split.
+    const std::string cut = chatrules::CutGb(gb, capacity - 1);
+    std::memcpy(field, cut.data(), cut.size());
 }
 
 void putText(char* field, size_t capacity, const char* utf8) {

@@ -42,7 +42,7 @@ bool readRequest(const Packet& packet, T& out) {
     return true;
 }
 
-// A GB2312 text into a field, cut to leave its NUL.
+// A GB2312 text into a field, cut at a character to leave its NUL.
 void putField(char* field, size_t capacity, const std::string& gb);
 // A UTF-8 text into a GB2312 field, cut to leave its NUL.
 void putText(char* field, size_t capacity, const char* utf8);

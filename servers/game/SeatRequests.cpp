@@ -4,17 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "Common/Convert.h"
-#include "GameChat/ChatRules.h"
+#include "servers/base/ReplySkeleton.h"
 
 namespace gameserver {
 namespace {
 
-void PutGb(char* field, size_t capacity, const std::string& gb) {
-    std::memset(field, 0, capacity);
-    const std::string cut = chatrules::CutGb(gb, capacity - 1);
-    std::memcpy(field, cut.data(), cut.size());
-}
+using loopback::putField;
+using loopback::putText;
 
 }  // namespace
 
@@ -29,7 +25,7 @@ CMD_S_RankList BuildRankList(std::vector<RankEntry> players, bool open) {
                      [](const RankEntry& a, const RankEntry& b) { return a.score > b.score; });
     const size_t count = std::min<size_t>(players.size(), gamecmd::kRankPlaces);
     for (size_t i = 0; i < count; ++i) {
-        PutGb(record.nick_name[i], sizeof record.nick_name[i], players[i].nickNameGb);
+        putField(record.nick_name[i], sizeof record.nick_name[i], players[i].nickNameGb);
         record.score[i] = players[i].score;
     }
     record.count = static_cast<int32_t>(count);
@@ -39,7 +35,7 @@ CMD_S_RankList BuildRankList(std::vector<RankEntry> players, bool open) {
 void FillRankTexts(CMD_S_GameConfig* config) {
     for (int i = 0; i < gamecmd::kRankPlaces; ++i) {
         const std::string text = "奖励" + std::to_string((gamecmd::kRankPlaces - i) * 1000) + "金币";
-        PutGb(config->rank_text[i], sizeof config->rank_text[i], u2a(text.c_str()));
+        putText(config->rank_text[i], sizeof config->rank_text[i], text.c_str());
     }
 }
 
@@ -55,7 +51,7 @@ CMD_S_UpCannonResult AnswerCannonLevel(uint16_t chair, const CMD_C_UpCannonLv& r
     }
     result.cannon_level = *level;
     result.result = 1;
-    PutGb(result.text, sizeof result.text, u2a(kCannonLevelRefusal));
+    putText(result.text, sizeof result.text, kCannonLevelRefusal);
     return result;
 }
 

@@ -40,6 +40,10 @@ TEST(SeatRequests, RankListHasTheBestTenFirstOrIsClosed) {
     EXPECT_EQ(closed.closed, 1);
     EXPECT_EQ(closed.count, 0);
     EXPECT_EQ(gameserver::BuildRankList({}, true).count, 0);
+    // A name of two-byte characters is cut between characters.
+    const std::string wide = u2a("一二三四五六七八九十一二三四五六七八九十");
+    const CMD_S_RankList cut = gameserver::BuildRankList({{wide, 1}}, true);
+    EXPECT_EQ(std::string(gamecmd::RecordText(cut.nick_name[0])), wide.substr(0, 30));
 }
 
 TEST(SeatRequests, CannonLevelIsGivenForOneToThreeOnTheOwnChair) {
