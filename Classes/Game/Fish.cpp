@@ -84,7 +84,17 @@ void CFish::runForever(eng::Node* node, const char* animation, int tag) {
 }
 
 void CFish::SetPath(std::vector<FPointAngle> path) {
-    m_Path = std::move(path);
+    m_Path.Own(std::move(path));
+    m_nIndex = 0;
+}
+
+void CFish::SetSharedPath(const std::vector<FPointAngle>* path) {
+    m_Path.Share(path);
+    m_nIndex = 0;
+}
+
+void CFish::SetSharedPath(std::shared_ptr<const std::vector<FPointAngle>> path) {
+    m_Path.Share(std::move(path));
     m_nIndex = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Game/BoundingBox.h"
@@ -18,6 +19,54 @@
 #include "engine/text/CharMapLabel.h"
 
 class CBullet;
+
+// The points of a fish's path: its own, or points shared by many fish and
+// never changed while they swim (a formation table, the path of a ring
+// point). The reads are those of a vector; Edit makes the points the
+// fish's own first.
+class FishPath {
+public:
+    using Points = std::vector<FPointAngle>;
+
+    void Own(Points points) {
+        m_Own = std::move(points);
+        m_pShared = nullptr;
+        m_Keep.reset();
+    }
+    // Points that outlive the fish (the formation tables live as long as
+    // the process); the fish reads them where they are.
+    void Share(const Points* points) {
+        Points().swap(m_Own);
+        m_pShared = points;
+        m_Keep.reset();
+    }
+    // Points kept alive by the fish sharing them.
+    void Share(std::shared_ptr<const Points> points) {
+        Share(points.get());
+        m_Keep = std::move(points);
+    }
+    Points& Edit() {
+        if (m_pShared != nullptr) {
+            Points copy = *m_pShared;
+            Own(std::move(copy));
+        }
+        return m_Own;
+    }
+
+    const Points& points() const { return m_pShared != nullptr ? *m_pShared : m_Own; }
+    size_t size() const { return points().size(); }
+    bool empty() const { return points().empty(); }
+    const FPointAngle& operator[](size_t i) const { return points()[i]; }
+    const FPointAngle& front() const { return points().front(); }
+    const FPointAngle& back() const { return points().back(); }
+    Points::const_iterator begin() const { return points().begin(); }
+    Points::const_iterator end() const { return points().end(); }
+
+private:
+    Points m_Own;
+    const Points* m_pShared = nullptr;
+    std::shared_ptr<const Points> m_Keep;
+};
 
 class CFish : public eng::Sprite {
 public:
@@ -42,6 +91,9 @@ public:
     void SetRedFish(bool red);
     // The path, copied or moved in; the point index starts again at 0.
     void SetPath(std::vector<FPointAngle> path);
+    // A path shared with other fish (see FishPath); the index starts at 0.
+    void SetSharedPath(const std::vector<FPointAngle>* path);
+    void SetSharedPath(std::shared_ptr<const std::vector<FPointAngle>> path);
     void SetTimedPath(std::vector<FPointAngle> path, float lifeTime);
 
     // The turned box the hit tests use (centred on the node position).
@@ -92,7 +144,7 @@ public:
     float m_fElapsed = 0.f;
     float m_fLifeTime = 0.f;
     int m_nBezier = 0;
-    std::vector<FPointAngle> m_Path;
+    FishPath m_Path;
     size_t m_nIndex = 0;
     unsigned m_nStopIndex = 0;
     unsigned m_nStopCount = 0;

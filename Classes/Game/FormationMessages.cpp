@@ -3,6 +3,7 @@
 // burst (rings of one kind leaving a centre, their paths built by the path
 // worker).
 #include <cstring>
+#include <memory>
 
 #include "Game/CMD_Fish.h"
 #include "Game/CannonManager.h"
@@ -82,7 +83,7 @@ void CGameManager::placeTableFormation(const CMD_S_SwitchScene& record,
             continue;
         }
         fish->m_nBezier = 0;
-        fish->SetPath(table[i]);
+        fish->SetSharedPath(&table[i]);  // the tables live as long as the process
         if (kind == 0 && fishKind == kFlippedKindOfFormation1 && !m_bRotated) {
             fish->setFlipY(true);
         }
@@ -106,10 +107,8 @@ void CGameManager::placeRingFormation(const CMD_S_SwitchScene& record) {
     const int delay = formation::DelaySteps(record.ring_interval, formation::kRingDefaultDelay);
     formation::RingPoints rings;
     formation::BuildRingPoints(win.width, win.height, &rings);
-    // Fish of one ring point share one path: built once, copied to each.
-    std::vector<FPointAngle> paths[formation::kRingSlotCount];
-    bool built[formation::kRingSlotCount] = {};
-    const std::vector<FPointAngle> none;
+    // Fish of one ring point share one path, built once; each fish keeps it alive.
+    std::shared_ptr<const std::vector<FPointAngle>> paths[formation::kRingSlotCount];
     const int count = gamecmd::ClampCount(record.fish_count, gamecmd::kMaxSceneFish);
     int slot = -1;  // the fish before: none yet, its path is the empty one
     for (int i = 0; i < count; ++i) {
@@ -129,11 +128,17 @@ void CGameManager::placeRingFormation(const CMD_S_SwitchScene& record) {
         fish->m_nBezier = 0;
         fish->m_nWait = formation::RingWait(kind, delay);
         fish->m_bWait = true;
-        if (slot >= 0 && !built[slot]) {
-            formation::BuildRingPath(rings.inner[slot], rings.outer[slot], step, paths[slot]);
-            built[slot] = true;
+        if (slot < 0) {
+            fish->SetPath({});
+            holdFormationFish(fish);
+            continue;
         }
-        fish->SetPath(slot >= 0 ? paths[slot] : none);
+        if (paths[slot] == nullptr) {
+            auto path = std::make_shared<std::vector<FPointAngle>>();
+            formation::BuildRingPath(rings.inner[slot], rings.outer[slot], step, *path);
+            paths[slot] = std::move(path);
+        }
+        fish->SetSharedPath(paths[slot]);
         holdFormationFish(fish);
     }
 }

@@ -343,7 +343,7 @@ TEST_F(GamePlay, HitBoxTurnsWithThePath) {
     const BoundingBox box = fish->HitBox();
     EXPECT_TRUE(box.ComputeCollision(450.f, 325.f));
     EXPECT_FALSE(box.ComputeCollision(451.f, 300.f));
-    fish->m_Path[fish->m_nIndex].angle = kPi / 2;
+    fish->m_Path.Edit()[fish->m_nIndex].angle = kPi / 2;
     EXPECT_TRUE(fish->HitBox().ComputeCollision(400.f, 340.f));
     EXPECT_FALSE(fish->HitBox().ComputeCollision(440.f, 300.f));
 }
@@ -356,7 +356,7 @@ TEST_F(GamePlay, GridWalkFindsTheSameFishAsTheLiteralWalk) {
                                 static_cast<float>(GameRandom() % 768));
         fish->m_fWidth = static_cast<float>(20 + GameRandom() % 200);
         fish->m_fHeight = static_cast<float>(20 + GameRandom() % 100);
-        for (auto& p : fish->m_Path) {
+        for (auto& p : fish->m_Path.Edit()) {
             p.angle = static_cast<float>(GameRandom() % 628) / 100.f;
         }
         fish->m_nWait = i % 17 == 0 ? 1000 : 0;

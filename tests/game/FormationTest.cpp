@@ -139,6 +139,34 @@ TEST_F(FormationTest, EachTableFormationWaitsForTheWaveThenReplacesTheOldFish) {
     }
 }
 
+TEST_F(FormationTest, FormationFishReadTheirPathsWhereTheyAreAndEditOnlyTheirOwn) {
+    CGameManager* game = StartGame();
+    const CMD_S_SwitchScene s = SwitchScene(2, scenetrace::kCounts[2]);
+    ASSERT_TRUE(game->OnGameMessage(gamecmd::GAME_S_SWITCH_SCENE, &s, sizeof s));
+    CFish* fish = game->GetGameScene()->WaitingFish()[7];
+    const std::vector<FPointAngle>& table = Table(2)[7];
+    EXPECT_EQ(&fish->m_Path.points(), &table) << "read in place, not copied";
+    const FPointAngle first = table.front();
+    fish->m_Path.Edit().front().x += 50.f;
+    EXPECT_EQ(table.front().x, first.x) << "an edit leaves the table as it was";
+    EXPECT_EQ(fish->m_Path.front().x, first.x + 50.f);
+    EXPECT_EQ(fish->m_Path.size(), table.size());
+
+    // Ring fish of one point share the built path; it lives on with them.
+    CMD_S_SwitchScene ring = SwitchScene(6, 2, 0);
+    ring.ring_speed = 3;
+    ring.fish_kind[1] = 30;  // no ring of its own: the point of the fish before
+    ASSERT_TRUE(game->OnGameMessage(gamecmd::GAME_S_SWITCH_SCENE, &ring, sizeof ring));
+    const auto& waiting = game->GetGameScene()->WaitingFish();
+    ASSERT_GE(waiting.size(), 2u);
+    const CFish* a = waiting[waiting.size() - 2];
+    const CFish* b = waiting.back();
+    ASSERT_FALSE(a->m_Path.empty());
+    EXPECT_EQ(&a->m_Path.points(), &b->m_Path.points());
+    engine().runSeconds(kWaveSeconds);  // the handler is long gone, the fish swim on
+    EXPECT_FALSE(game->IsFormation());
+}
+
 TEST_F(FormationTest, FormationOneTurnsKindNineteenOverOnlyInTheNormalView) {
     struct Case {
         uint16_t chair;
