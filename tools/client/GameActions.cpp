@@ -130,8 +130,19 @@ void RegisterGameActions() {
         }
         return game->GetCannonManager()->m_bLockSelect;
     });
-    // Touches fish until one is locked and its chain is drawn.
+    // Touches fish until one is locked and its chain is drawn. A formation
+    // wave or the skill's time-out can end the choice before a fish was
+    // locked (slow builds take longer to get here); the choice then starts
+    // again on the client.
     ScriptPlayer::RegisterAction("game-lock-drawn", [] {
+        CGameManager* current = CGameManager::GetInstance();
+        CPlayLayerHooks* layers = PlayHooks();
+        if (current != nullptr && layers != nullptr && current->GetOperateUILayer() != nullptr &&
+            !current->IsFormation() && !current->GetCannonManager()->m_bLockSelect &&
+            layers->Locks()->LinkCount(current->GetMeChairID()) == 0) {
+            ENG_LOGI("demo", "the lock choice ended before a fish was locked: it starts again");
+            current->GetOperateUILayer()->onSetUserLockFish();
+        }
         return PollWithTouches(
             [](CGameManager& game, CPlayLayerHooks& hooks) {
                 return hooks.Locks()->LinkCount(game.GetMeChairID()) > 0;
