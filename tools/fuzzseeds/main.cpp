@@ -350,19 +350,31 @@ Bytes RoomRun(const std::vector<Reply>& replies) {
     return out;
 }
 
-// A room logon with bots in the room, then a seat at any free place; and a
-// logon the room refuses.
-void RoomSeeds(Seeds& seeds, uint16_t port, const loopback::Account& account) {
-    auto logon = Zeroed<CMD_GR_RequestLogon>();
-    logon.dwRoomLogonWord = ROOM_LOGON_WORD;
-    logon.dwUserID = account.userId;
-    std::strncpy(logon.szPassword, account.passwordDigest.c_str(), sizeof(logon.szPassword) - 1);
-    logon.wDeviceWord = ROOM_LOGON_DEVICE_WORD;
+// The room logon of the account, and a sit-down at any free place.
+struct RoomEntry {
+    CMD_GR_RequestLogon logon;
+    Bytes sit;
+};
+RoomEntry RoomLogonAndSit(const loopback::Account& account) {
+    RoomEntry entry{Zeroed<CMD_GR_RequestLogon>(), {}};
+    entry.logon.dwRoomLogonWord = ROOM_LOGON_WORD;
+    entry.logon.dwUserID = account.userId;
+    std::strncpy(entry.logon.szPassword, account.passwordDigest.c_str(), sizeof(entry.logon.szPassword) - 1);
+    entry.logon.wDeviceWord = ROOM_LOGON_DEVICE_WORD;
     auto sit = Zeroed<CMD_GR_RequestSitDown>();
     sit.wTableID = ROOM_ANY_TABLE;
     sit.wChairID = ROOM_ANY_CHAIR;
-    const Bytes sitBytes(reinterpret_cast<const uint8_t*>(&sit),
-                         reinterpret_cast<const uint8_t*>(&sit) + CMD_GR_RequestSitDown::kFixedSize);
+    entry.sit.assign(reinterpret_cast<const uint8_t*>(&sit),
+                     reinterpret_cast<const uint8_t*>(&sit) + CMD_GR_RequestSitDown::kFixedSize);
+    return entry;
+}
+
+// A room logon with bots in the room, then a seat at any free place; and a
+// logon the room refuses.
+void RoomSeeds(Seeds& seeds, uint16_t port, const loopback::Account& account) {
+    RoomEntry entry = RoomLogonAndSit(account);
+    CMD_GR_RequestLogon& logon = entry.logon;
+    const Bytes& sitBytes = entry.sit;
     {
         Link link(port);
         if (!link.Send(ROOM_MAIN_LOGON, ROOM_LOGON_REQUEST, BytesOf(logon)) ||
@@ -395,16 +407,9 @@ Bytes GameInput(const Reply& r) {
 // and first traces), then shots at the traced fish and a catch request for
 // each: the fire echoes, the bots' shots and the catches.
 void GameSeeds(Seeds& seeds, uint16_t port, const loopback::Account& account) {
-    auto logon = Zeroed<CMD_GR_RequestLogon>();
-    logon.dwRoomLogonWord = ROOM_LOGON_WORD;
-    logon.dwUserID = account.userId;
-    std::strncpy(logon.szPassword, account.passwordDigest.c_str(), sizeof(logon.szPassword) - 1);
-    logon.wDeviceWord = ROOM_LOGON_DEVICE_WORD;
-    auto sit = Zeroed<CMD_GR_RequestSitDown>();
-    sit.wTableID = ROOM_ANY_TABLE;
-    sit.wChairID = ROOM_ANY_CHAIR;
-    const Bytes sitBytes(reinterpret_cast<const uint8_t*>(&sit),
-                         reinterpret_cast<const uint8_t*>(&sit) + CMD_GR_RequestSitDown::kFixedSize);
+    RoomEntry entry = RoomLogonAndSit(account);
+    CMD_GR_RequestLogon& logon = entry.logon;
+    const Bytes& sitBytes = entry.sit;
     Link link(port);
     if (!link.Send(ROOM_MAIN_LOGON, ROOM_LOGON_REQUEST, BytesOf(logon)) ||
         !link.Send(ROOM_MAIN_USER, ROOM_USER_SIT_DOWN, sitBytes)) {
