@@ -11,6 +11,7 @@
 #include "Common/Convert.h"
 #include "Game/CMD_Fish.h"
 #include "Game/GameDialogRules.h"
+#include "RecordedSends.h"
 
 namespace {
 
@@ -47,12 +48,7 @@ struct RecordingHost : CDialogMessageHost {
     }
 };
 
-template <class T>
-std::vector<uint8_t> Bytes(const T& record) {
-    std::vector<uint8_t> out(sizeof record);
-    std::memcpy(out.data(), &record, sizeof record);
-    return out;
-}
+using testsupport::Bytes;
 
 CMD_S_UpCannonResult CannonResult(uint16_t chair, int level, int result, const char* textUtf8) {
     CMD_S_UpCannonResult r;

@@ -7,68 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "FakeTableLink.h"
 #include "Game/CMD_Fish.h"
 #include "servers/game/FishEvents.h"
 #include "servers/game/FishSession.h"
 
 namespace {
 
-struct Sent {
-    uint16_t main;
-    uint16_t sub;
-    std::vector<uint8_t> data;
-    template <class T>
-    T As() const {
-        T record{};
-        std::memcpy(&record, data.data(), std::min(sizeof(T), data.size()));
-        return record;
-    }
-};
-
-class FakeLink : public roomserver::TableLink {
-public:
-    FakeLink() {
-        players[0].chair = 0;
-        players[0].userId = 7;
-        players[0].score = 100000;
-    }
-    uint16_t tableId() const override { return 0; }
-    const roomserver::SeatedPlayer* player(uint16_t chair) const override {
-        return chair == 0 ? &players[0] : nullptr;
-    }
-    bool sendToChair(uint16_t chair, uint16_t main, uint16_t sub, const void* data, size_t size) override {
-        record(main, sub, data, size);
-        return chair == 0;
-    }
-    void sendToTable(uint16_t main, uint16_t sub, const void* data, size_t size) override {
-        record(main, sub, data, size);
-    }
-    void changeScore(uint16_t, int64_t delta) override { changed += delta; }
-    void record(uint16_t main, uint16_t sub, const void* data, size_t size) {
-        Sent s{main, sub, {}};
-        s.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        sent.push_back(std::move(s));
-    }
-    std::vector<Sent> Of(uint16_t sub) const {
-        std::vector<Sent> out;
-        for (const Sent& s : sent) {
-            if (s.main == 100 && s.sub == sub) {
-                out.push_back(s);
-            }
-        }
-        return out;
-    }
-    roomserver::SeatedPlayer players[1];
-    std::vector<Sent> sent;
-    int64_t changed = 0;
-};
-
-template <class T>
-std::vector<uint8_t> Bytes(const T& record) {
-    std::vector<uint8_t> out(sizeof(T));
-    std::memcpy(out.data(), &record, sizeof(T));
-    return out;
-}
+using testsupport::Bytes;
 
 class FishEventsTest : public ::testing::Test {
 protected:
@@ -77,7 +23,7 @@ protected:
         options.botShotEvery = 0;
         options.control = control;
         session = gameserver::MakeFishSession(link, options);
-        session->onSit(link.players[0]);
+        session->onSit(link.me);
         session->onGameMessage(0, 101, 1, {});
     }
     void Tick(int n = 1) {
@@ -104,7 +50,7 @@ protected:
         }
     }
 
-    FakeLink link;
+    testsupport::FakeTableLink link{{/*table*/ 0, /*chair*/ 0, /*userId*/ 7, /*score*/ 100000}};
     std::shared_ptr<gameserver::FishControl> control = std::make_shared<gameserver::FishControl>();
     std::unique_ptr<roomserver::GameSession> session;
 };

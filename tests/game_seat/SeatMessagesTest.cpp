@@ -20,6 +20,7 @@
 #include "Game/PlayRules.h"
 #include "Game/PrizeWheel.h"
 #include "Game/SeatRules.h"
+#include "RecordedSends.h"
 #include "Widgets/ResourcesManager.h"
 #include "Widgets/SpriteButton.h"
 #include "engine/render/Sprite.h"
@@ -32,12 +33,7 @@ constexpr uint16_t kMe = 2;
 constexpr uint32_t kMyId = 1000;
 constexpr uint16_t kOther = 3;
 
-template <class T>
-std::vector<uint8_t> Bytes(const T& record) {
-    std::vector<uint8_t> out(sizeof(T));
-    std::memcpy(out.data(), &record, sizeof(T));
-    return out;
-}
+using testsupport::Bytes;
 
 template <size_t N>
 void PutGb(char (&field)[N], const char* utf8) {

@@ -16,6 +16,7 @@
 #include "Common/ScoreMath.h"
 #include "Game/CMD_Fish.h"
 #include "GlobalDef/CMD_RoomServer.h"
+#include "RecordedSends.h"
 #include "servers/game/SeatPlay.h"
 
 namespace {
@@ -25,60 +26,24 @@ using gameserver::SeatPlay;
 using gameserver::SeatPlayDemands;
 using gameserver::SeatPlayOptions;
 
-struct Sent {
-    int chair;  // -1 the whole table
-    uint16_t main;
-    uint16_t sub;
-    std::vector<uint8_t> data;
-    template <class T>
-    T As() const {
-        T record{};
-        std::memcpy(&record, data.data(), std::min(sizeof(T), data.size()));
-        return record;
-    }
-};
+using testsupport::Bytes;
+using testsupport::Sent;
 
-class Table : public gameserver::SeatPlayHost {
+class Table : public gameserver::SeatPlayHost, public testsupport::SendLog {
 public:
     bool seated(uint16_t chair) const override { return chair < 4 && taken[chair]; }
     uint32_t userId(uint16_t chair) const override { return 500 + chair; }
     void addScore(uint16_t chair, int64_t delta) override { scores[chair] += delta; }
     int64_t score(uint16_t chair) const override { return scores[chair]; }
     void sendToChair(uint16_t chair, uint16_t main, uint16_t sub, const void* data, size_t size) override {
-        push(chair, main, sub, data, size);
+        record(chair, main, sub, data, size);
     }
     void sendToTable(uint16_t main, uint16_t sub, const void* data, size_t size) override {
-        push(-1, main, sub, data, size);
-    }
-    std::vector<Sent> Of(uint16_t sub) const {
-        std::vector<Sent> out;
-        for (const Sent& s : sent) {
-            if (s.sub == sub) {
-                out.push_back(s);
-            }
-        }
-        return out;
+        record(Sent::kTable, main, sub, data, size);
     }
     bool taken[4] = {false, false, true, false};
     int64_t scores[4] = {};
-    std::vector<Sent> sent;
-
-private:
-    void push(int chair, uint16_t main, uint16_t sub, const void* data, size_t size) {
-        Sent s{chair, main, sub, {}};
-        if (data != nullptr) {
-            s.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        }
-        sent.push_back(s);
-    }
 };
-
-template <class T>
-std::vector<uint8_t> Bytes(const T& record) {
-    std::vector<uint8_t> out(sizeof(T));
-    std::memcpy(out.data(), &record, sizeof(T));
-    return out;
-}
 
 std::string TextOf(const char* gb) {
     return a2u(std::string(gb, strnlen(gb, 128)).c_str());

@@ -8,67 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "FakeTableLink.h"
 #include "Game/CMD_Fish.h"
 #include "servers/game/FishSession.h"
 
 namespace {
 
-struct Sent {
-    int chair;
-    uint16_t main;
-    uint16_t sub;
-    std::vector<uint8_t> data;
-    template <class T>
-    T As() const {
-        T record{};
-        std::memcpy(&record, data.data(), std::min(sizeof(T), data.size()));
-        return record;
-    }
-};
-
-class Link : public roomserver::TableLink {
-public:
-    Link() {
-        me.userId = 700;
-        me.chair = 1;
-        me.score = 5000;
-    }
-    uint16_t tableId() const override { return 3; }
-    const roomserver::SeatedPlayer* player(uint16_t chair) const override {
-        return chair == 1 ? &me : nullptr;
-    }
-    bool sendToChair(uint16_t chair, uint16_t main, uint16_t sub, const void* data, size_t size) override {
-        Sent s{chair, main, sub, {}};
-        if (data != nullptr) {
-            s.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        }
-        sent.push_back(s);
-        return chair == 1;
-    }
-    void sendToTable(uint16_t main, uint16_t sub, const void* data, size_t size) override {
-        sendToChair(1, main, sub, data, size);
-    }
-    void changeScore(uint16_t, int64_t delta) override { settled += delta; }
-    std::vector<Sent> Of(uint16_t sub) const {
-        std::vector<Sent> out;
-        for (const Sent& s : sent) {
-            if (s.main == 100 && s.sub == sub) {
-                out.push_back(s);
-            }
-        }
-        return out;
-    }
-    roomserver::SeatedPlayer me;
-    std::vector<Sent> sent;
-    int64_t settled = 0;
-};
-
-template <class T>
-std::vector<uint8_t> Bytes(const T& record) {
-    std::vector<uint8_t> out(sizeof(T));
-    std::memcpy(out.data(), &record, sizeof(T));
-    return out;
-}
+using testsupport::Bytes;
+using testsupport::Sent;
 
 class SeatSessionTest : public ::testing::Test {
 protected:
@@ -89,7 +36,7 @@ protected:
         }
     }
     void Game(uint16_t sub, const std::vector<uint8_t>& data) { session->onGameMessage(1, 100, sub, data); }
-    Link link;
+    testsupport::FakeTableLink link{{/*table*/ 3, /*chair*/ 1, /*userId*/ 700, /*score*/ 5000}};
     std::unique_ptr<roomserver::GameSession> session;
 };
 
@@ -172,7 +119,7 @@ TEST_F(SeatSessionTest, BladeCutsAreTakenInBladeModeOnlyAndPaidWhenTheirCatchCom
         won += s.As<CMD_S_CatchFish>().fish_score;
     }
     session->onStand(1, 700);
-    EXPECT_EQ(link.settled, won - 20);
+    EXPECT_EQ(link.scoreChanged, won - 20);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Common/GlobalUnits.h"
 #include "Common/UtilexTools.h"
 #include "Common/XXTea.h"
+#include "RecordedSends.h"
 #include "Views/Scenes/Lobbyscene/ToolReply.h"
 #include "engine/services/Settings.h"
 
@@ -96,11 +97,7 @@ T Zeroed() {
     return r;
 }
 
-template <class T>
-std::vector<uint8_t> Bytes(const T& r) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&r);
-    return std::vector<uint8_t>(p, p + sizeof(T));
-}
+using testsupport::Bytes;
 
 void PutGb(char* field, size_t capacity, const char* utf8) {
     const std::string gb = u2a(utf8);
