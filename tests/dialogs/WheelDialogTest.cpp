@@ -66,7 +66,9 @@ TEST_F(WheelDialog, AKeyOnThePrizeBoxOnlyClosesIt) {
     CQianDaoLayer* wheel = OpenWheel();
     ASSERT_NE(wheel, nullptr);
     wheel->onClickStart1();
-    ASSERT_TRUE(RunUntil([&] { return PrizeBox(wheel) != nullptr; }, 1200));
+    // The server's answer starts the spin; the box follows in the wheel's time.
+    ASSERT_TRUE(RunUntil([&] { return wheel->isSpinning(); }));
+    ASSERT_TRUE(RunUntil([&] { return PrizeBox(wheel) != nullptr; }));
     ASSERT_TRUE(WaitDone());
     const int32_t score = Stored().score;
     const size_t requests = Requests();
@@ -82,7 +84,9 @@ TEST_F(WheelDialog, ATouchClosesThePrizeBox) {
     CQianDaoLayer* wheel = OpenWheel();
     ASSERT_NE(wheel, nullptr);
     wheel->onClickStart1();
-    ASSERT_TRUE(RunUntil([&] { return PrizeBox(wheel) != nullptr; }, 1200));
+    // The server's answer starts the spin; the box follows in the wheel's time.
+    ASSERT_TRUE(RunUntil([&] { return wheel->isSpinning(); }));
+    ASSERT_TRUE(RunUntil([&] { return PrizeBox(wheel) != nullptr; }));
     // The data request's waiting box goes first.
     ASSERT_TRUE(WaitDone());
     engine().tap({10.f, 10.f});
@@ -137,7 +141,9 @@ TEST_F(WheelDialog, TheFreeDrawComesBackTheNextDay) {
     CQianDaoLayer* wheel = OpenWheel();
     ASSERT_NE(wheel, nullptr);
     wheel->onClickStart1();
-    ASSERT_TRUE(RunUntil([&] { return PrizeBox(wheel) != nullptr; }, 1200));
+    // The server's answer starts the spin; the box follows in the wheel's time.
+    ASSERT_TRUE(RunUntil([&] { return wheel->isSpinning(); }));
+    ASSERT_TRUE(RunUntil([&] { return PrizeBox(wheel) != nullptr; }));
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(Stored().freeDraws, 0);
     now += loopback::WheelDraws::kSecondsPerDay;

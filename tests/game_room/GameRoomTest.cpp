@@ -198,34 +198,49 @@ TEST_F(GameOverRoom, AShotFromTouchToScoreAndTheScoreKeptOnStandingUp) {
     CGameManager* game = CGameManager::GetInstance();
     CCannonManager* cannon = game->GetCannonManager();
     EXPECT_EQ(cannon->GetFishScore(3), 3000) << "the scene gives the room's score";
-    // Wait for a fish well inside the playfield and hold a touch on it.
-    const CFish* target = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
+    // A swimming fish well inside the playfield, clear of the controls at
+    // its sides: where it stands in the world.
+    const auto inPlay = [&](eng::Vec2* at) {
         for (const CFish* f : game->GetFishManager()->Fishes()) {
-            const eng::Vec2 p = f->convertToWorldSpace(eng::Vec2());
+            const eng::Vec2 p = f->getParent()->convertToWorldSpace(f->getPosition());
             if (f->m_eStatus == FISH_STATUS_SWIMMING && p.x > 150 && p.x < 810 && p.y > 200 && p.y < 560) {
-                target = f;
+                *at = p;
                 return true;
             }
         }
         return false;
-    }));
-    const int64_t before = cannon->GetFishScore(3);
-    bool caught = false;
-    for (int attempt = 0; attempt < 40 && !caught; ++attempt) {
-        eng::Vec2 at;
-        for (const CFish* f : game->GetFishManager()->Fishes()) {
-            if (f->m_eStatus == FISH_STATUS_SWIMMING) {
-                at = f->getParent()->convertToWorldSpace(f->getPosition());
-                break;
+    };
+    eng::Vec2 at;
+    ASSERT_TRUE(RunUntil([&] { return inPlay(&at); }));
+    // Shoot at such a fish, a touch held for a few frames every so often,
+    // until a catch result raises the seat's score (shots only lower it).
+    // Bullets and fish move by frames; the server answers on its own thread,
+    // so the wait is the fixture's paused frames with a generous cap.
+    constexpr int kShotEvery = 30;
+    constexpr int kHeldFrames = 6;
+    int64_t last = cannon->GetFishScore(3);
+    int frame = 0;
+    bool down = false;
+    const bool caught = RunUntil(
+        [&] {
+            const int64_t now = cannon->GetFishScore(3);
+            if (now > last) {
+                return true;
             }
-        }
-        engine().touchDown(0, at);
-        Settle(6);
+            last = now;
+            const int phase = frame++ % kShotEvery;
+            if (phase == 0 && inPlay(&at)) {
+                engine().touchDown(0, at);
+                down = true;
+            } else if (phase == kHeldFrames && down) {
+                engine().touchUp(0, at);
+                down = false;
+            }
+            return false;
+        },
+        8000);
+    if (down) {
         engine().touchUp(0, at);
-        caught = RunUntil([&] { return cannon->GetFishScore(3) > before - 200; }, 60) &&
-                 ReceivedCount(100, gamecmd::GAME_C_CATCH_FISH) > 0 &&
-                 RunUntil([&] { return cannon->GetFishScore(3) > before; }, 120);
     }
     EXPECT_GT(ReceivedCount(100, gamecmd::GAME_C_USER_FIRE), 0u);
     EXPECT_GT(ReceivedCount(100, gamecmd::GAME_C_CATCH_FISH), 0u) << "a net reported its fish";
@@ -240,7 +255,6 @@ TEST_F(GameOverRoom, AShotFromTouchToScoreAndTheScoreKeptOnStandingUp) {
         return a.has_value() && a->score != 3000;
     }));
     EXPECT_EQ(store.findById(account.userId)->score, score);
-    (void)target;
 }
 
 TEST_F(GameOverRoom, TheSessionsFormationAndBurstReachTheGame) {
