@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Common/AutoScreenSize.h"
 #include "Game/CannonManager.h"
 #include "Game/GameArt.h"
 #include "Game/GameDialogRules.h"
@@ -11,7 +10,6 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animate.h"
-#include "engine/core/Director.h"
 #include "engine/render/NineSlice.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -52,21 +50,16 @@ CUpCannonLv* CUpCannonLv::create() {
 
 bool CUpCannonLv::init() {
     DialogFrameStyle style;
+    style.panelSize = kFrameSize;
+    style.panelSkin = {kFramePicture, kFrameRect, kFrameInsets};
+    style.scalePanel = true;
     style.closeButton = false;
     style.closeFocus = {-1, -1};
     style.defaultFocus = {0, 0};
     if (!initFrame(style)) {
         return false;
     }
-    const eng::Size win = eng::Director::shared().getWinSize();
-    eng::NineSlice* frame = eng::NineSlice::create(kFramePicture, kFrameRect, kFrameInsets);
-    if (frame == nullptr) {
-        return false;
-    }
-    frame->setPreferredSize(kFrameSize);
-    frame->setScale(static_cast<float>(CAutoScreenSize::init()->m_dUniformScale));
-    frame->setPosition(eng::Vec2(win.width / 2.f, win.height / 2.f));
-    addChild(frame);
+    eng::NineSlice* frame = getPanel();
     m_pFrame = frame;
     const float w2 = kFrameSize.width / 2.f;
     const float h2 = kFrameSize.height / 2.f;

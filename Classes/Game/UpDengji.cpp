@@ -3,7 +3,6 @@
 #include "Game/GameArt.h"
 #include "Game/OperateUILayer.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "engine/render/NineSlice.h"
 #include "engine/render/Sprite.h"
 #include "engine/text/CharMapLabel.h"
@@ -59,20 +58,15 @@ UpDengji* UpDengji::create() {
 
 bool UpDengji::init() {
     DialogFrameStyle style;
+    style.panelSize = eng::Size(kFrameWidth, kFrameHeight);
+    style.panelSkin.picture = kFramePicture;  // the lobby panel's cut
     style.closeButton = false;
     style.closeFocus = {-1, -1};
     style.defaultFocus = {0, 0};
     if (!initFrame(style)) {
         return false;
     }
-    const eng::Size win = eng::Director::shared().getWinSize();
-    m_pFrame = eng::NineSlice::create(kFramePicture, eng::Rect(0, 0, 481, 156), eng::Rect(40, 80, 401, 36));
-    if (m_pFrame == nullptr) {
-        return false;
-    }
-    m_pFrame->setPreferredSize(eng::Size(kFrameWidth, kFrameHeight));
-    m_pFrame->setPosition(eng::Vec2(win.width / 2, win.height / 2));
-    addChild(m_pFrame, 1);
+    m_pFrame = getPanel();
     const float w = kFrameWidth;
     const float h = kFrameHeight;
     if (eng::NineSlice* inner =

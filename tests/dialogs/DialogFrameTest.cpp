@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "../foundation_ui/UiTestSupport.h"
+#include "Common/AutoScreenSize.h"
 #include "Platform/KeyMap.h"
 #include "Views/Dialogs/DialogFrame.h"
 #include "Views/Dialogs/DialogRegistry.h"
 #include "Widgets/NoticeLayer.h"
 #include "engine/render/NineSlice.h"
+#include "engine/render/Texture.h"
 #include "engine/text/Label.h"
 
 namespace {
@@ -74,6 +76,60 @@ TEST_F(DialogFrameTest, SwallowsEveryTouchBelowItAndClosesByItsButton) {
     EXPECT_EQ(parent->getChildByTag(27), nullptr);
     EXPECT_TRUE(engine().tap({5.f, 5.f}));
     EXPECT_EQ(probe->touches, 1);
+}
+
+// A wide window, so that the screen's uniform scale is not one.
+class WideDialogFrameTest : public DialogFrameTest {
+protected:
+    eng::test::HarnessOptions options() const override {
+        eng::test::HarnessOptions o;
+        o.windowSize = {1366.f, 768.f};
+        return o;
+    }
+};
+
+TEST_F(WideDialogFrameTest, APanelTakesItsSkinAndScaleFromTheStyleAndStandsCentred) {
+    const float uniform = static_cast<float>(CAutoScreenSize::init()->m_dUniformScale);
+    ASSERT_NE(uniform, 1.f);
+    struct Case {
+        const char* name;
+        const char* picture;  // null: the lobby panel's skin
+        eng::Rect rect;
+        eng::Rect centre;
+        bool scalePanel;
+        float scale;
+    };
+    const DialogPanelSkin lobby;
+    const Case cases[] = {
+        {"lobby skin", nullptr, lobby.rect, lobby.centre, false, 1.f},
+        {"own skin, scaled", "image/UpCannonLv/paotadk.png", eng::Rect(0.f, 0.f, 186.f, 149.f),
+         eng::Rect(70.f, 70.f, 46.f, 9.f), true, uniform},
+    };
+    const eng::Size win = engine().windowSize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFrameStyle style;
+        style.panelSize = {412.f, 274.f};
+        style.closeButton = false;
+        if (c.picture != nullptr) {
+            style.panelSkin = {c.picture, c.rect, c.centre};
+        }
+        style.scalePanel = c.scalePanel;
+        TestDialog* dialog = TestDialog::create(style);
+        ASSERT_NE(dialog, nullptr);
+        eng::NineSlice* panel = dialog->getPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->getTexture(), nullptr);
+        const std::string picture = c.picture != nullptr ? c.picture : lobby.picture;
+        const std::string& path = panel->getTexture()->getPath();
+        EXPECT_EQ(path.substr(path.size() - std::min(path.size(), picture.size())), picture);
+        EXPECT_EQ(panel->getSourceRect(), c.rect);
+        EXPECT_EQ(panel->getCapInsets(), c.centre);
+        EXPECT_EQ(panel->getContentSize(), eng::Size(412.f, 274.f));
+        EXPECT_FLOAT_EQ(panel->getScale(), c.scale);
+        EXPECT_EQ(panel->getPosition(), eng::Vec2(win.width / 2.f, win.height / 2.f));
+        EXPECT_EQ(dialog->getCloseButton(), nullptr);
+    }
 }
 
 TEST_F(DialogFrameTest, TheNewestDialogTakesTheKeysUntilItLeaves) {

@@ -41,15 +41,16 @@ bool CDialogFrame::initFrame(const DialogFrameStyle& style) {
     addChild(dim);
 
     if (style.panelSize.width > 0.f && style.panelSize.height > 0.f) {
-        const auto& r = uikit::kDialogPanelRect;
-        const auto& c = uikit::kDialogPanelInsets;
-        m_pPanel = eng::NineSlice::create(uikit::kDialogPanelPicture, eng::Rect(r[0], r[1], r[2], r[3]),
-                                          eng::Rect(c[0], c[1], c[2], c[3]));
+        const DialogPanelSkin& skin = style.panelSkin;
+        m_pPanel = eng::NineSlice::create(skin.picture, skin.rect, skin.centre);
         if (m_pPanel == nullptr) {
             return false;
         }
         m_panelSize = style.panelSize;
         m_pPanel->setPreferredSize(style.panelSize);
+        if (style.scalePanel) {
+            m_pPanel->setScale(static_cast<float>(UniformScale()));
+        }
         m_pPanel->setPosition(eng::Vec2(win.width / 2.f, win.height / 2.f));
         addChild(m_pPanel);
         if (style.title != nullptr) {

@@ -4,8 +4,9 @@
 // - a dim colour layer (black, opacity 153 unless the style says otherwise)
 //   three window sizes wide and high at minus 1.5 window sizes, so it covers
 //   the screen wherever the dialog is moved or scaled;
-// - optionally the panel, the nine-slice "image/Logon/bk.png" of the style's
-//   size centred on the window, with the title picture at (panel width / 2,
+// - optionally the panel, the nine-slice "image/Logon/bk.png" (or the style's
+//   own skin) of the style's size centred on the window, optionally scaled by
+//   the screen's uniform scale, with the title picture at (panel width / 2,
 //   panel height - 28), anchor (0.5, 1), and the corner ornament
 //   "image/selfinfo/GBD.png" and the close button "image/UI/btClose.png" at
 //   the panel's top-right corner (window centre + half the panel - (19, 29.5)
@@ -70,6 +71,16 @@ struct DialogFocusCell {
     int y = -1;
 };
 
+// A panel's nine-slice: the picture, the part of it used and the centre that
+// stretches (picture pixels). The lobby panel unless given.
+struct DialogPanelSkin {
+    const char* picture = uikit::kDialogPanelPicture;
+    eng::Rect rect{uikit::kDialogPanelRect[0], uikit::kDialogPanelRect[1], uikit::kDialogPanelRect[2],
+                   uikit::kDialogPanelRect[3]};
+    eng::Rect centre{uikit::kDialogPanelInsets[0], uikit::kDialogPanelInsets[1], uikit::kDialogPanelInsets[2],
+                     uikit::kDialogPanelInsets[3]};
+};
+
 // What the frame builds.
 struct DialogFrameStyle {
     // Opacity of the dim layer (the shop and the sign-in wheel use 204).
@@ -77,6 +88,11 @@ struct DialogFrameStyle {
     // The panel's size; zero for no panel (then no title and no corner
     // buttons either: the dialog builds its own).
     eng::Size panelSize{0.f, 0.f};
+    // The panel's picture.
+    DialogPanelSkin panelSkin;
+    // Scale the panel alone by the screen's uniform scale, about the window
+    // centre (for panels without the corner buttons, which do not follow).
+    bool scalePanel = false;
     // The title picture on the panel, or null.
     const char* title = nullptr;
     // The corner ornament and the close button at the panel's top right.
