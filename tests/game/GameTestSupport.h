@@ -14,6 +14,7 @@
 #include "Game/GameManager.h"
 #include "Game/PathManager.h"
 #include "HeadlessGame.h"
+#include "RecordedSends.h"
 #include "Views/Scenes/Gamescene/GameFrame.h"
 #include "engine/core/Scene.h"
 #include "engine/render/TextureCache.h"
@@ -22,21 +23,11 @@
 
 namespace gametest {
 
-struct SentPacket {
-    uint16_t main = 0;
-    uint16_t sub = 0;
-    std::vector<uint8_t> data;
-    template <class T>
-    T As() const {
-        T record{};
-        std::memcpy(&record, data.data(), std::min(sizeof(T), data.size()));
-        return record;
-    }
-};
+using SentPacket = testsupport::Sent;
 
 // The room side of the frame: one own record at a chair, three more chairs,
 // and every socket send recorded.
-class FakeRoom : public CGameFrameHost {
+class FakeRoom : public CGameFrameHost, public testsupport::SendLog {
 public:
     explicit FakeRoom(uint16_t myChair = 2, uint32_t myUserId = 1000) {
         for (uint16_t c = 0; c < 4; ++c) {
@@ -49,11 +40,11 @@ public:
     }
     bool SendProcessData(uint16_t channel, uint16_t sub, void* data, uint16_t size) override {
         if (channel == IPC_MAIN_SOCKET && sub == IPC_SUB_SOCKET_SEND && size >= 4) {
-            SentPacket p;
-            std::memcpy(&p.main, data, 2);
-            std::memcpy(&p.sub, static_cast<uint8_t*>(data) + 2, 2);
-            p.data.assign(static_cast<uint8_t*>(data) + 4, static_cast<uint8_t*>(data) + size);
-            sent.push_back(p);
+            uint16_t packetMain = 0;
+            uint16_t packetSub = 0;
+            std::memcpy(&packetMain, data, 2);
+            std::memcpy(&packetSub, static_cast<uint8_t*>(data) + 2, 2);
+            record(SentPacket::kTable, packetMain, packetSub, static_cast<uint8_t*>(data) + 4, size - 4u);
             return true;
         }
         channels.push_back({channel, sub});
@@ -80,26 +71,12 @@ public:
     bool SendLeaveGame() override { return true; }
     uint16_t GetMeTableID() const override { return me != nullptr ? me->wTableID : 0xFFFF; }
 
-    size_t Count(uint16_t sub) const {
-        size_t n = 0;
-        for (const auto& p : sent) {
-            n += p.main == MDM_GF_GAME && p.sub == sub;
-        }
-        return n;
-    }
-    std::vector<SentPacket> Of(uint16_t sub) const {
-        std::vector<SentPacket> out;
-        for (const auto& p : sent) {
-            if (p.main == MDM_GF_GAME && p.sub == sub) {
-                out.push_back(p);
-            }
-        }
-        return out;
-    }
+    // The game messages (main MDM_GF_GAME) with a sub-command.
+    std::vector<SentPacket> Of(uint16_t sub) const { return SendLog::Of(MDM_GF_GAME, sub); }
+    size_t Count(uint16_t sub) const { return Of(sub).size(); }
 
     tagUserData users[4];
     const tagUserData* me = nullptr;
-    std::vector<SentPacket> sent;
     std::vector<std::pair<uint16_t, uint16_t>> channels;
     uint8_t status = 0;
     CGameFrame* frame = nullptr;

@@ -14,6 +14,7 @@
 #include "Game/GameScene.h"
 #include "Game/PathManager.h"
 #include "Game/SceneTrace.h"
+#include "RecordedSends.h"
 #include "Views/Scenes/Gamescene/GameClientBridge.h"
 #include "engine/render/SpriteFrame.h"
 #include "servers/game/FishSession.h"
@@ -23,12 +24,10 @@ namespace {
 using roomtest::RoomFixture;
 
 // The room side of the hand-over, recording what the bridge asks of it.
-class FakeRoomHost : public CRoomGameHost {
+class FakeRoomHost : public CRoomGameHost, public testsupport::SendLog {
 public:
     bool SendGameData(uint16_t main, uint16_t sub, const void* data, uint16_t size) override {
-        sent.push_back({main, sub,
-                        std::vector<uint8_t>(static_cast<const uint8_t*>(data),
-                                             static_cast<const uint8_t*>(data) + (data ? size : 0))});
+        record(testsupport::Sent::kTable, main, sub, data, size);
         return true;
     }
     void AttachGame(CRoomGameSink* s) override {
@@ -57,11 +56,6 @@ public:
     uint16_t GetServerType() const override { return serverType; }
     bool GetHideUserInfo() const override { return false; }
 
-    struct Sent {
-        uint16_t main, sub;
-        std::vector<uint8_t> data;
-    };
-    std::vector<Sent> sent;
     CRoomGameSink* sink = nullptr;
     const tagUserData* me = nullptr;
     std::vector<tagUserData> others;
