@@ -169,26 +169,38 @@ TEST_F(BridgeTest, ChannelsCarryTheTableAndTheFrameMessages) {
     EXPECT_EQ(CGameManager::GetInstance(), nullptr);
 }
 
-class GameOverRoom : public RoomFixture {};
+class GameOverRoom : public RoomFixture {
+protected:
+    // The room server with fish sessions of these options, the game client,
+    // the room entered and the chair (0, 3) taken; null unless the game got
+    // its configuration.
+    CGameRoomScene* SitAtAFishTable(const gameserver::FishSessionOptions& fish) {
+        roomserver::Options options;
+        options.sessions = gameserver::FishSessionFactory(fish);
+        StartServer(options);
+        RegisterGameClient();
+        CGameRoomScene* room = EnterAndLogOn();
+        if (room == nullptr || !room->SendSitDownPacket(0, 3, "")) {
+            return nullptr;
+        }
+        const bool configured = RunUntil([] {
+            CGameManager* g = CGameManager::GetInstance();
+            return g != nullptr && g->IsConfigReceived();
+        });
+        return configured ? room : nullptr;
+    }
+};
 
 TEST_F(GameOverRoom, AShotFromTouchToScoreAndTheScoreKeptOnStandingUp) {
     CPathManager::GetInstance()->Clear();
     CPathManager::GetInstance()->InitialisePath("path/", 960.f, 640.f);
-    roomserver::Options options;
     gameserver::FishSessionOptions fish;
     fish.traceEvery = 8;
     fish.fishPerTrace = 4;
     fish.botShotEvery = 0;
-    options.sessions = gameserver::FishSessionFactory(fish);
-    StartServer(options);
-    RegisterGameClient();
-    CGameRoomScene* room = EnterAndLogOn();
+    CGameRoomScene* room = SitAtAFishTable(fish);
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(room->SendSitDownPacket(0, 3, ""));
-    ASSERT_TRUE(RunUntil([] {
-        CGameManager* g = CGameManager::GetInstance();
-        return g != nullptr && g->IsConfigReceived() && g->GetFishManager()->Fishes().size() >= 4;
-    }));
+    ASSERT_TRUE(RunUntil([] { return CGameManager::GetInstance()->GetFishManager()->Fishes().size() >= 4; }));
     CGameManager* game = CGameManager::GetInstance();
     CCannonManager* cannon = game->GetCannonManager();
     EXPECT_EQ(cannon->GetFishScore(3), 3000) << "the scene gives the room's score";
@@ -255,21 +267,12 @@ TEST_F(GameOverRoom, TheSessionsFormationAndBurstReachTheGame) {
     CPathManager::GetInstance()->Clear();
     CPathManager::GetInstance()->InitialisePath("path/", 960.f, 640.f);
     BuildSceneKind4Trace(960.f, 640.f);
-    roomserver::Options options;
     gameserver::FishSessionOptions fish;
     fish.traceEvery = 1000000;
     fish.botShotEvery = 0;
     fish.control = std::make_shared<gameserver::FishControl>();
-    options.sessions = gameserver::FishSessionFactory(fish);
-    StartServer(options);
-    RegisterGameClient();
-    CGameRoomScene* room = EnterAndLogOn();
+    CGameRoomScene* room = SitAtAFishTable(fish);
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(room->SendSitDownPacket(0, 3, ""));
-    ASSERT_TRUE(RunUntil([] {
-        CGameManager* g = CGameManager::GetInstance();
-        return g != nullptr && g->IsConfigReceived();
-    }));
     CGameManager* game = CGameManager::GetInstance();
     fish.control->Burst(4, 61, 683.f, 384.f, 3, 0.f, 2);
     const auto burstFish = [&] {
