@@ -26,21 +26,6 @@
 
 namespace {
 
-bool HasText(eng::Node* node, const std::string& text) {
-    if (node == nullptr) {
-        return false;
-    }
-    if (auto* label = dynamic_cast<eng::Label*>(node); label != nullptr && label->getString() == text) {
-        return true;
-    }
-    for (eng::Node* child : node->getChildren()) {
-        if (HasText(child, text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 template <class T>
 void Deliver(CGameManager* game, uint16_t sub, const T& record) {
     ASSERT_TRUE(game->OnGameMessage(sub, &record, sizeof record));
@@ -130,8 +115,8 @@ TEST_F(GameDialogsTest, RankButtonRefusesWhileTheRoomHasNoRankList) {
     Deliver(game, gamecmd::GAME_S_GAME_CONFIG, config);
     Controls(game)->onClickRank();
     EXPECT_EQ(Controls(game)->getChildByTag(COperateUILayer::kRankTag), nullptr);
-    EXPECT_TRUE(
-        HasText(Controls(game)->getChildByTag(COperateUILayer::kToastTag), "本房间未开启排行榜功能!"));
+    EXPECT_TRUE(gametest::ShowsText(Controls(game)->getChildByTag(COperateUILayer::kToastTag),
+                                    "本房间未开启排行榜功能!"));
 }
 
 // The room behind the bridge, recording the room switch.
@@ -299,7 +284,7 @@ TEST_F(CannonLevelTest, StepsSendOnceEachAndWaitForTheirAnimation) {
     EXPECT_TRUE(Shows(panel->Preview(), "image/cannon/gun1_5.png"));
 
     panel->onClickUp();  // already at the top
-    EXPECT_TRUE(HasText(panel->getChildByTag(100), gamedialogs::kTextCannonTop));
+    EXPECT_TRUE(gametest::ShowsText(panel->getChildByTag(100), gamedialogs::kTextCannonTop));
     EXPECT_EQ(Room().Count(gamecmd::GAME_C_UP_CANNON_LV), 1u);
     // Back to the seat's own level (the server has not answered): nothing sent.
     panel->onClickDown();
@@ -311,7 +296,7 @@ TEST_F(CannonLevelTest, StepsSendOnceEachAndWaitForTheirAnimation) {
     engine().runSeconds(1.0);
     EXPECT_TRUE(Shows(panel->Preview(), "image/cannon/gun1_1.png"));
     panel->onClickDown();
-    EXPECT_TRUE(HasText(panel->getChildByTag(100), gamedialogs::kTextCannonBottom));
+    EXPECT_TRUE(gametest::ShowsText(panel->getChildByTag(100), gamedialogs::kTextCannonBottom));
 
     // The server's answer: a refusal shows its text and keeps the level;
     // a success sets it.
@@ -324,7 +309,7 @@ TEST_F(CannonLevelTest, StepsSendOnceEachAndWaitForTheirAnimation) {
     std::memcpy(answer.text, no.data(), no.size());
     Deliver(game, gamecmd::GAME_S_UP_CANNON_RESULT, answer);
     EXPECT_EQ(game->GetCannonLevel(2), 2);
-    EXPECT_TRUE(HasText(game->getChildByTag(GAME_NOTICE_TAG), "金币不足,不能升级"));
+    EXPECT_TRUE(gametest::ShowsText(game->getChildByTag(GAME_NOTICE_TAG), "金币不足,不能升级"));
     answer.result = 0;
     answer.text[0] = '\0';
     Deliver(game, gamecmd::GAME_S_UP_CANNON_RESULT, answer);

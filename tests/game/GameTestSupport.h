@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Common/AutoScreenSize.h"
@@ -20,6 +21,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/services/Files.h"
 #include "engine/test/EngineHarness.h"
+#include "engine/text/CharMapLabel.h"
+#include "engine/text/Label.h"
 
 namespace gametest {
 
@@ -87,6 +90,27 @@ public:
 
 // A configuration with every fish kind 60 x 40 at speed value 4 (a timed
 // rate of 1 at 1366 wide), bullets at speed 10 and multiples 1..1000.
+// Whether the node or one below it is a label or a digit label showing the
+// text (false for a null node).
+inline bool ShowsText(eng::Node* node, const std::string& text) {
+    if (node == nullptr) {
+        return false;
+    }
+    if (auto* label = dynamic_cast<eng::Label*>(node); label != nullptr && label->getString() == text) {
+        return true;
+    }
+    if (auto* digits = dynamic_cast<eng::CharMapLabel*>(node);
+        digits != nullptr && digits->getString() == text) {
+        return true;
+    }
+    for (eng::Node* child : node->getChildren()) {
+        if (ShowsText(child, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 inline CMD_S_GameConfig MakeConfig(int minMultiple = 1, int maxMultiple = 1000) {
     CMD_S_GameConfig c = headless::GameConfig();
     c.min_mulriple = minMultiple;

@@ -61,20 +61,7 @@ TEST(KeyModeRules, RoutesAndActions) {
 constexpr int kMenu = -1;
 constexpr int kWait300 = -2;
 
-class KeyModeTest : public gametest::GameTest {
-protected:
-    static bool ShowsText(eng::Node* node, const std::string& text) {
-        if (auto* label = dynamic_cast<eng::Label*>(node); label != nullptr && label->getString() == text) {
-            return true;
-        }
-        for (eng::Node* child : node->getChildren()) {
-            if (ShowsText(child, text)) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
+class KeyModeTest : public gametest::GameTest {};
 
 TEST_F(KeyModeTest, KeySequences) {
     struct Case {
@@ -163,7 +150,7 @@ TEST_F(KeyModeTest, KeySequences) {
             EXPECT_EQ(toast, nullptr);
         } else {
             ASSERT_NE(toast, nullptr);
-            EXPECT_TRUE(ShowsText(toast, c.toast));
+            EXPECT_TRUE(gametest::ShowsText(toast, c.toast));
         }
         EXPECT_EQ(Room().Count(gamecmd::GAME_C_USER_FIRE), c.fires);
         EXPECT_EQ(game->GetCurrentMultiple() - multipleBefore, c.multipleDelta);

@@ -41,18 +41,7 @@ protected:
     }
     bool ToastShows(COperateUILayer* layer, const char* text) {
         eng::Node* toast = layer->getChildByTag(COperateUILayer::kToastTag);
-        return toast != nullptr && ContainsText(toast, text);
-    }
-    static bool ContainsText(eng::Node* node, const std::string& text) {
-        if (auto* label = dynamic_cast<eng::Label*>(node); label != nullptr && label->getString() == text) {
-            return true;
-        }
-        for (eng::Node* child : node->getChildren()) {
-            if (ContainsText(child, text)) {
-                return true;
-            }
-        }
-        return false;
+        return toast != nullptr && gametest::ShowsText(toast, text);
     }
     RecordingHost host;
 };
@@ -152,7 +141,7 @@ TEST_F(OperateUITest, ModeSwitchAutoFireAndTheQuitBox) {
     ui->onClickQuite();
     ui->onClickQuite();  // one box at a time
     ASSERT_NE(ui->getChildByTag(COperateUILayer::kQuitBoxTag), nullptr);
-    EXPECT_TRUE(ContainsText(ui->getChildByTag(COperateUILayer::kQuitBoxTag), "您确定要退出房间吗?"));
+    EXPECT_TRUE(gametest::ShowsText(ui->getChildByTag(COperateUILayer::kQuitBoxTag), "您确定要退出房间吗?"));
     ui->ModalDialogbuttonCallback(1);
     EXPECT_EQ(ui->getChildByTag(COperateUILayer::kQuitBoxTag), nullptr);
     EXPECT_EQ(host.exits, 0);

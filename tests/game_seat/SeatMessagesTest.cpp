@@ -42,25 +42,6 @@ void PutGb(char (&field)[N], const char* utf8) {
     std::memcpy(field, gb.data(), std::min(gb.size(), N - 1));
 }
 
-bool ContainsText(eng::Node* node, const std::string& text) {
-    if (node == nullptr) {
-        return false;
-    }
-    if (auto* label = dynamic_cast<eng::Label*>(node); label != nullptr && label->getString() == text) {
-        return true;
-    }
-    if (auto* digits = dynamic_cast<eng::CharMapLabel*>(node);
-        digits != nullptr && digits->getString() == text) {
-        return true;
-    }
-    for (eng::Node* child : node->getChildren()) {
-        if (ContainsText(child, text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class SeatMessagesTest : public gametest::GameTest {
 protected:
     void SetUp() override {
@@ -89,7 +70,7 @@ protected:
         return game->OnGameMessage(sub, bytes.empty() ? nullptr : bytes.data(),
                                    static_cast<uint16_t>(bytes.size()));
     }
-    bool Toast(const char* text) { return ContainsText(game->getChildByTag(GAME_NOTICE_TAG), text); }
+    bool Toast(const char* text) { return gametest::ShowsText(game->getChildByTag(GAME_NOTICE_TAG), text); }
     bool Dial(int skill) {
         const playrules::Control buttons[] = {playrules::Control::Frozen, playrules::Control::Lock,
                                               playrules::Control::Rage, playrules::Control::TopSpeed};
@@ -180,7 +161,7 @@ TEST_F(SeatMessagesTest, EachHandlerActsForThePlayerOnlyAndIgnoresOthers) {
          },
          [&] {
              return controls->m_nSkillCount == std::array<int32_t, 4>{3, 1, 4, 1} &&
-                    ContainsText(controls->Button(playrules::Control::Rage), "4");
+                    gametest::ShowsText(controls->Button(playrules::Control::Rage), "4");
          }},
         {"skill",
          [&] {
@@ -326,7 +307,7 @@ TEST_F(SeatMessagesTest, MissionStateTickSuccessAndEnd) {
     ASSERT_TRUE(Send(gamecmd::GAME_S_MISSION_SUCCESS, Bytes(success)));
     EXPECT_FALSE(controls->GetMissionPanel()->isVisible());
     EXPECT_EQ(cannons->getChildrenCount(), before + 1);
-    EXPECT_TRUE(ContainsText(cannons, "500"));
+    EXPECT_TRUE(gametest::ShowsText(cannons, "500"));
     EXPECT_EQ(cannons->m_Mission.kind1, 0);
     EXPECT_EQ(cannons->m_Mission.seconds, 0);
     // A success while no panel shows pays no pop-up.
