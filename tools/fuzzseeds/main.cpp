@@ -354,6 +354,11 @@ Bytes RoomRun(const std::vector<Reply>& replies) {
 struct RoomEntry {
     CMD_GR_RequestLogon logon;
     Bytes sit;
+    // Both requests on the link; false when one was not sent.
+    bool SendOn(Link& link) const {
+        return link.Send(ROOM_MAIN_LOGON, ROOM_LOGON_REQUEST, BytesOf(logon)) &&
+               link.Send(ROOM_MAIN_USER, ROOM_USER_SIT_DOWN, sit);
+    }
 };
 RoomEntry RoomLogonAndSit(const loopback::Account& account) {
     RoomEntry entry{Zeroed<CMD_GR_RequestLogon>(), {}};
@@ -374,11 +379,9 @@ RoomEntry RoomLogonAndSit(const loopback::Account& account) {
 void RoomSeeds(Seeds& seeds, uint16_t port, const loopback::Account& account) {
     RoomEntry entry = RoomLogonAndSit(account);
     CMD_GR_RequestLogon& logon = entry.logon;
-    const Bytes& sitBytes = entry.sit;
     {
         Link link(port);
-        if (!link.Send(ROOM_MAIN_LOGON, ROOM_LOGON_REQUEST, BytesOf(logon)) ||
-            !link.Send(ROOM_MAIN_USER, ROOM_USER_SIT_DOWN, sitBytes)) {
+        if (!entry.SendOn(link)) {
             std::fprintf(stderr, "fuzz seeds: room requests not sent\n");
             seeds.ok = false;
             return;
@@ -407,12 +410,9 @@ Bytes GameInput(const Reply& r) {
 // and first traces), then shots at the traced fish and a catch request for
 // each: the fire echoes, the bots' shots and the catches.
 void GameSeeds(Seeds& seeds, uint16_t port, const loopback::Account& account) {
-    RoomEntry entry = RoomLogonAndSit(account);
-    CMD_GR_RequestLogon& logon = entry.logon;
-    const Bytes& sitBytes = entry.sit;
+    const RoomEntry entry = RoomLogonAndSit(account);
     Link link(port);
-    if (!link.Send(ROOM_MAIN_LOGON, ROOM_LOGON_REQUEST, BytesOf(logon)) ||
-        !link.Send(ROOM_MAIN_USER, ROOM_USER_SIT_DOWN, sitBytes)) {
+    if (!entry.SendOn(link)) {
         std::fprintf(stderr, "fuzz seeds: game requests not sent\n");
         seeds.ok = false;
         return;
