@@ -17,7 +17,7 @@ namespace {
 
 using namespace gamedialogs;
 
-struct RecordingHost : CDialogMessageHost {
+struct RecordingHost : CDialogMessageHost, testsupport::SendLog {
     uint16_t chair = 2;
     bool me = true;
     bool cannons = true;
@@ -27,11 +27,6 @@ struct RecordingHost : CDialogMessageHost {
     int rankUpdates = 0;
     std::optional<std::pair<bool, int>> tipRoom;
     std::vector<std::string> toasts;
-    struct Sent {
-        uint16_t sub;
-        std::vector<uint8_t> data;
-    };
-    std::vector<Sent> sent;
 
     uint16_t MyChair() const override { return chair; }
     bool HasMe() const override { return me; }
@@ -43,8 +38,8 @@ struct RecordingHost : CDialogMessageHost {
     void ShowTipRoom(bool limit, int server) override { tipRoom = std::make_pair(limit, server); }
     void Toast(const std::string& text) override { toasts.push_back(text); }
     void Send(uint16_t sub, const void* data, uint16_t size) override {
-        const auto* b = static_cast<const uint8_t*>(data);
-        sent.push_back({sub, std::vector<uint8_t>(b, b + size)});
+        // The host puts the game's main command in front; only the sub is the rules'.
+        record(testsupport::Sent::kTable, 0, sub, data, size);
     }
 };
 
