@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Game/GameDefs.h"
@@ -19,19 +20,47 @@ class CCannonManager;
 class CGameManager;
 
 namespace eng {
+class Animation;
 class SpriteBatchNode;
-}
+}  // namespace eng
 
+class CCoinFlight;
+
+// One coin's flight: where it springs up, the cannon it flies to, the last
+// leg's seconds and the wait before it shows (0: shown at once).
+struct CoinFlightPlan {
+    FPoint at;
+    FPoint to;
+    float flightSeconds = 0.f;
+    float delay = 0.f;
+};
+
+// A coin sprite plays its frames round and round and its flight, which
+// removes it at the end, as one action of its own. A coin layer takes a
+// removed coin back and flies it again with the same action.
 class CCoin : public eng::Sprite {
 public:
-    ~CCoin() override = default;
+    ~CCoin() override;
     static CCoin* coin();
     void onShowCallBack();
+    // Back to the state of a new coin: no picture, no actions, placed at the
+    // origin, unscaled, opaque and shown.
+    void Reset();
+    // Starts the frames (none when null) and the flight.
+    void Fly(eng::Animation* frames, const CoinFlightPlan& plan);
+    // The frames of the coin's last flight (null before its first).
+    eng::Animation* Frames() const;
+
+private:
+    eng::Retained<CCoinFlight> m_Flight;
 };
 
 class CCoinManager : public eng::Layer {
 public:
-    ~CCoinManager() override = default;
+    // Coins kept for later flights at most: a 300-fish sweep's.
+    static constexpr size_t kMaxIdleCoins = 9000;
+
+    ~CCoinManager() override;
     static CCoinManager* coinManager();
     bool LoadGameResource() { return true; }
     // From the fish's point to the cannon: tens and units of one animation.
@@ -40,10 +69,27 @@ public:
     void BuildCoinFly(const FPointAngle& from, const FPoint& to, uint16_t chair, int64_t score);
     // The coin sprites now on the layer (each leaves with its last action).
     size_t CoinCount() const { return getChildren().size(); }
+    // Coins landed and kept for later flights (not on the layer).
+    size_t IdleCount() const;
+    // A landed coin, already off the layer, kept for a later flight.
+    void TakeBack(CCoin* coin);
 
 private:
+    struct Idle {
+        eng::Animation* frames = nullptr;  // the coins' own frames hold it
+        std::vector<eng::Retained<CCoin>> coins;
+    };
+    struct Art {
+        std::string animation;
+        float width = 0.f;
+    };
     void buildGroup(const char* animation, int n, FPointAngle from, FPoint to, float flightSeconds);
+    CCoin* freshCoin(eng::Animation* frames);
+    float coinWidth(const char* animation);
     std::vector<FPoint> m_Places;
+    std::vector<Idle> m_Idle;
+    size_t m_IdleCount = 0;
+    std::vector<Art> m_Art;
 };
 
 class JettomManager : public eng::Layer {

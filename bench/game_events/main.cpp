@@ -20,6 +20,8 @@
 #include "Game/PlayLayers.h"
 #include "Game/SceneTrace.h"
 #include "HeadlessGame.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/core/Director.h"
 
 namespace {
 
@@ -112,13 +114,33 @@ int main() {
     std::mt19937 random(kSeed);
     std::uniform_real_distribution<float> x(100.f, kW - 100.f), y(100.f, kH - 100.f);
 
-    Print("sweep_catch_300_coins", MedianUs(
-                                       [&] {
-                                           for (int i = 0; i < 300; ++i) {
-                                               layers->OnSweepCaught(2, 19, FPoint{x(random), y(random)});
-                                           }
-                                       },
-                                       [&] { layers->Coins()->removeAllChildren(); }));
+    // Between calls the coins fly to the end, as in the game: each leaves the
+    // layer with its last action and is kept for a later flight. The first
+    // call finds no kept coins and makes every sprite.
+    eng::ActionManager* actions = eng::Director::shared().getActionManager();
+    std::vector<double> landingUs;
+    const auto sweep = [&] {
+        for (int i = 0; i < 300; ++i) {
+            layers->OnSweepCaught(2, 19, FPoint{x(random), y(random)});
+        }
+    };
+    const auto land = [&] {
+        double worst = 0.0;
+        for (int frame = 0; frame < 400 && layers->Coins()->CoinCount() > 0; ++frame) {
+            const auto t0 = std::chrono::steady_clock::now();
+            actions->update(kGameStepSeconds);
+            const auto t1 = std::chrono::steady_clock::now();
+            worst = std::max(worst, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        }
+        landingUs.push_back(worst);
+    };
+    const auto cold0 = std::chrono::steady_clock::now();
+    sweep();
+    const auto cold1 = std::chrono::steady_clock::now();
+    Print("sweep_catch_300_coins_first", std::chrono::duration<double, std::micro>(cold1 - cold0).count());
+    Print("sweep_catch_300_coins", MedianUs(sweep, land));
+    std::sort(landingUs.begin(), landingUs.end());
+    Print("sweep_coins_worst_flight_frame", landingUs[landingUs.size() / 2]);
     Print("chip_stack_add", MedianUs([&] { layers->AddJetton(1, 123456); }, [] {}));
     for (uint16_t c = 0; c < 4; ++c) {
         layers->Locks()->m_nLockFishID[c] = 1 + c;

@@ -60,12 +60,26 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     Element* element = find(target);
     if (!element) {
-        auto made = std::make_unique<Element>();
+        std::unique_ptr<Element> made;
+        if (m_spare.empty()) {
+            made = std::make_unique<Element>();
+        } else {
+            made = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
         made->target = target;
         made->paused = paused;
         element = made.get();
         m_elements.push_back(std::move(made));
-        m_byTarget[target] = element;
+        if (m_spareEntries.empty()) {
+            m_byTarget.emplace(target, element);
+        } else {
+            ByTarget::node_type entry = std::move(m_spareEntries.back());
+            m_spareEntries.pop_back();
+            entry.key() = target;
+            entry.mapped() = element;
+            m_byTarget.insert(std::move(entry));
+        }
     }
     for (const Slot& slot : element->slots) {
         if (!slot.removed && slot.action.get() == action) {
@@ -222,6 +236,18 @@ void ActionManager::update(float dt) {
     compact();
 }
 
+void ActionManager::forget(Node* target) {
+    auto it = m_byTarget.find(target);
+    if (it == m_byTarget.end()) {
+        return;
+    }
+    if (m_spareEntries.size() < kMaxSpareTargets) {
+        m_spareEntries.push_back(m_byTarget.extract(it));
+    } else {
+        m_byTarget.erase(it);
+    }
+}
+
 void ActionManager::compactElement(Element* element) {
     // Only this target's list is tidied; an element left empty stays in the
     // list without its target until the next whole compaction, so a removal
@@ -240,7 +266,7 @@ void ActionManager::compactElement(Element* element) {
     slots.erase(std::remove_if(slots.begin(), slots.end(), [](const Slot& s) { return s.removed; }),
                 slots.end());
     if (slots.empty() && element->target) {
-        m_byTarget.erase(element->target.get());
+        forget(element->target.get());
         idle = std::move(element->target);
     }
     // Released last, with the lists consistent.
@@ -264,12 +290,18 @@ void ActionManager::compact() {
         slots.erase(std::remove_if(slots.begin(), slots.end(), [](const Slot& s) { return s.removed; }),
                     slots.end());
         if (slots.empty()) {
-            m_byTarget.erase(element->target.get());
+            forget(element->target.get());
             idle.push_back(std::move(element->target));
         }
     }
+    for (auto& element : m_elements) {
+        if (!element->target && m_spare.size() < kMaxSpareTargets) {
+            element->paused = false;
+            m_spare.push_back(std::move(element));
+        }
+    }
     m_elements.erase(std::remove_if(m_elements.begin(), m_elements.end(),
-                                    [](const std::unique_ptr<Element>& e) { return !e->target; }),
+                                    [](const std::unique_ptr<Element>& e) { return !e || !e->target; }),
                      m_elements.end());
     // Released last, with the lists consistent: a node or callee destroyed here
     // may call back into the manager.

@@ -9,6 +9,9 @@
 // node's other actions are stopped and not stepped again. Actions started
 // during a pass get their first step in the next pass. Nodes are stepped in
 // the order of their first action, a node's actions in the order started.
+// The bookkeeping of a node whose last action ended is kept for the next
+// node that starts one (up to kMaxSpareTargets), so that many short-lived
+// nodes do not allocate for it each time.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,8 @@ class Node;
 
 class ActionManager : public Ref {
 public:
+    static constexpr size_t kMaxSpareTargets = 16384;
+
     static ActionManager* create();  // auto-released
     ActionManager();
     ~ActionManager() override;
@@ -45,6 +50,8 @@ public:
     // during this pass).
     size_t getNumberOfRunningActionsInTarget(Node* target) const;
     size_t targetCount() const;
+    // Bookkeeping kept for nodes that start actions later.
+    size_t spareCount() const { return m_spare.size(); }
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
@@ -62,9 +69,13 @@ private:
     void stopSlots(Element& element);
     void compact();
     void compactElement(Element* element);
+    void forget(Node* target);
 
+    using ByTarget = std::unordered_map<Node*, Element*>;
     std::vector<std::unique_ptr<Element>> m_elements;
-    std::unordered_map<Node*, Element*> m_byTarget;
+    ByTarget m_byTarget;
+    std::vector<std::unique_ptr<Element>> m_spare;
+    std::vector<ByTarget::node_type> m_spareEntries;
     bool m_inPass = false;
 };
 

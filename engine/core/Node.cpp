@@ -118,6 +118,11 @@ void Node::insertChild(Node* child, int zOrder) {
     child->m_zOrder = zOrder;
     child->m_arrival = s_nextArrival++;
     ++s_geometryGeneration;
+    // Most children go last among equals: no search then.
+    if (m_children.empty() || m_children.back()->m_zOrder <= zOrder) {
+        m_children.push_back(child);
+        return;
+    }
     auto at = std::upper_bound(m_children.begin(), m_children.end(), zOrder,
                                [](int z, const Node* n) { return z < n->m_zOrder; });
     m_children.insert(at, child);

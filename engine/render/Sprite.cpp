@@ -93,6 +93,12 @@ void Sprite::setTextureRect(const Rect& rect) {
     setContentSize(rect.size);
 }
 
+void Sprite::clearPicture() {
+    m_texture = nullptr;
+    m_frame = nullptr;
+    setTextureRect(Rect());
+}
+
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
     if (!frame) {
         return;

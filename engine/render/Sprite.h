@@ -39,6 +39,9 @@ public:
     // Pixels of the picture, top-left origin; also sets the content size.
     virtual void setTextureRect(const Rect& rect);
     const Rect& getTextureRect() const { return m_rect; }
+    // Back to no picture, as an empty sprite: nothing drawn, rectangle and
+    // content size zero, no frame.
+    void clearPicture();
 
     // Picture and rectangle of the frame; the content size becomes its size.
     virtual void setDisplayFrame(SpriteFrame* frame);

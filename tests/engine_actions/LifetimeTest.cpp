@@ -2,6 +2,8 @@
 // after; call-backs removing their own node or an ancestor.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ActionFixture.h"
 #include "engine/base/Ref.h"
 
@@ -80,6 +82,70 @@ TEST_F(ManagerTest, TagsCountsAndPausing) {
     manager->removeAllActionsFromTarget(node);
     EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0u);
     EXPECT_EQ(manager->targetCount(), 0u);
+}
+
+// The bookkeeping of nodes whose actions ended serves later nodes: each
+// starts as its own first action asks (paused or not), finds only its own
+// actions, and is let go when they end; the kept bookkeeping is bounded.
+TEST_F(ManagerTest, KeptBookkeepingServesLaterNodesAsNew) {
+    std::vector<Retained<Node>> first;
+    for (int i = 0; i < 3; ++i) {
+        first.emplace_back(Node::create());
+        manager->addAction(DelayTime::create(0.01f), first.back(), i == 1);
+    }
+    manager->resumeTarget(first[1]);
+    AutoreleasePool::shared().drain();
+    manager->update(0.02f);
+    ASSERT_EQ(manager->targetCount(), 0u);
+    EXPECT_EQ(manager->spareCount(), 3u);
+
+    struct Case {
+        bool paused;
+        int tag;
+    } cases[] = {{true, 1}, {false, 2}, {true, 3}, {false, 4}};
+    std::vector<Retained<Node>> later;
+    for (const Case& c : cases) {
+        later.emplace_back(Node::create());
+        Action* a = DelayTime::create(0.5f);
+        a->setTag(c.tag);
+        manager->addAction(a, later.back(), c.paused);
+    }
+    AutoreleasePool::shared().drain();
+    EXPECT_EQ(manager->spareCount(), 0u);
+    EXPECT_EQ(manager->targetCount(), 4u);
+    manager->update(0.25f);
+    for (size_t i = 0; i < later.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(manager->isTargetPaused(later[i]), cases[i].paused);
+        ASSERT_NE(manager->getActionByTag(cases[i].tag, later[i]), nullptr);
+        EXPECT_DOUBLE_EQ(
+            static_cast<DelayTime*>(manager->getActionByTag(cases[i].tag, later[i]))->getElapsed(),
+            cases[i].paused ? 0.0 : 0.25);
+        EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(later[i]), 1u);
+    }
+    for (const Retained<Node>& node : first) {
+        EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0u);
+        EXPECT_FALSE(manager->isTargetPaused(node));
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+    }
+    for (const Retained<Node>& node : later) {
+        manager->resumeTarget(node);
+    }
+    manager->update(0.5f);
+    EXPECT_EQ(manager->targetCount(), 0u);
+    for (const Retained<Node>& node : later) {
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+    }
+
+    // Many at once: what is kept stays within its bound.
+    std::vector<Retained<Node>> many;
+    for (size_t i = 0; i < ActionManager::kMaxSpareTargets + 10; ++i) {
+        many.emplace_back(Node::create());
+        manager->addAction(DelayTime::create(0.01f), many.back(), false);
+    }
+    manager->update(0.02f);
+    EXPECT_EQ(manager->targetCount(), 0u);
+    EXPECT_EQ(manager->spareCount(), ActionManager::kMaxSpareTargets);
 }
 
 TEST_F(LifetimeTest, CallbackRemovingItsOwnNodeStopsTheNodesOtherActions) {

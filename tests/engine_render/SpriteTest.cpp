@@ -138,6 +138,17 @@ TEST_F(SpriteTest, TextureRectangleAndDisplayFrame) {
     EXPECT_EQ(shown->getRect(), Rect(0, 0, 1, 1));
     EXPECT_EQ(shown->getTexture(), pic);
     EXPECT_EQ(Sprite::create()->getDisplayFrame(), nullptr);
+
+    // Cleared, it is an empty sprite again; a frame shown later takes hold.
+    sprite->setDisplayFrame(frame);
+    sprite->clearPicture();
+    EXPECT_EQ(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getTextureRect(), Rect());
+    EXPECT_EQ(sprite->getContentSize(), Size());
+    EXPECT_EQ(sprite->getDisplayFrame(), nullptr);
+    EXPECT_FALSE(sprite->isFrameDisplayed(frame));
+    sprite->setDisplayFrame(frame);
+    EXPECT_EQ(sprite->getDisplayFrame(), frame);
 }
 
 TEST_F(SpriteTest, SheetsAndAnimations) {
