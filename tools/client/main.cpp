@@ -10,8 +10,10 @@
 // stand in for the lobby dialogs that are not there yet:
 //   lobby-refresh-score     the score refresh a closing shop asks for
 //   lobby-take-daily-gift   the daily gift dialog's take button
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,8 +38,16 @@
 #include "Views/Scenes/Lobbyscene/LobbyScene.h"
 #include "Widgets/ModalDialogLayer.h"
 #include "Widgets/NoticeLayer.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/base/Ref.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/render/Animation.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/services/Files.h"
+#include "engine/services/NotificationCenter.h"
 #include "platform/LocalVoiceKit.h"
 #include "platform/desktop/Desktop.h"
 
@@ -55,23 +65,46 @@ CLobbyScene* RunningLobby() {
     return dynamic_cast<CLobbyScene*>(ScriptPlayer::FindNode("CLobbyScene"));
 }
 
-// The process's resident memory, as the kernel counts it (0 when unknown).
-long ResidentKb() {
+// A number of the process's status, as the kernel counts it ("VmRSS:",
+// "Threads:"; 0 when unknown).
+long ProcessStatus(const char* key) {
     std::ifstream status("/proc/self/status");
+    const size_t keyLength = std::strlen(key);
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(key, 0) == 0) {
+            return std::strtol(line.c_str() + keyLength, nullptr, 10);
         }
     }
     return 0;
+}
+
+// One line of what the process holds: resident memory, the heap's bytes in
+// use and the engine's live objects and stores, so that a long run tells a
+// growing store from a growing heap or from memory outside the heap.
+void ReportMemory() {
+    std::printf("script: memory rss_kb=%ld threads=%ld", ProcessStatus("VmRSS:"), ProcessStatus("Threads:"));
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf(" heap_used_kb=%zu heap_free_kb=%zu heap_mapped_kb=%zu", heap.uordblks / 1024,
+                heap.fordblks / 1024, heap.hblkhd / 1024);
+#endif
+    eng::Director& director = eng::Director::shared();
+    std::printf(
+        " refs=%zu textures=%zu frames=%zu animations=%zu scheduled=%zu acting=%zu observers=%zu "
+        "touch_delegates=%zu\n",
+        eng::Ref::liveCount(), eng::TextureCache::getInstance().textureCount(),
+        eng::SpriteFrameCache::getInstance().frameCount(),
+        eng::AnimationCache::getInstance().animationCount(), director.getScheduler()->targetCount(),
+        director.getActionManager()->targetCount(), eng::NotificationCenter::shared().observerCount(),
+        director.getTouchDispatcher()->delegateCount());
+    std::fflush(stdout);
 }
 
 void RegisterLobbyActions() {
     // Prints the resident memory, so that a long run compares it at the
     // same point of its loop every time.
     ScriptPlayer::RegisterAction("report-memory", [] {
-        std::printf("script: memory rss_kb=%ld\n", ResidentKb());
-        std::fflush(stdout);
+        ReportMemory();
         return true;
     });
     // After a fault: the client must have come back to the lobby or to
