@@ -176,15 +176,19 @@ void LocalVoiceKit::keepFriendMessage(uint32_t uid, KitMessage& message) {
     }
 }
 
+void LocalVoiceKit::keepChannelMessage(const KitMessage& message) {
+    m_channel.push_back(message);
+    if (m_channel.size() > kKeptMessages) {
+        m_channel.erase(m_channel.begin());
+    }
+}
+
 bool LocalVoiceKit::peerChannelText(uint32_t uid, const std::string& text) {
     if (!m_me || !knownUser(uid) || uid == m_me->uid) {
         return false;
     }
     const KitMessage message = peerMessage(uid, 0, 0, text);
-    m_channel.push_back(message);
-    if (m_channel.size() > kKeptMessages) {
-        m_channel.erase(m_channel.begin());
-    }
+    keepChannelMessage(message);
     queue(KitReport::ChannelChat, [message](KitListener& l) { l.onChannelChat(message); });
     return true;
 }
@@ -197,7 +201,7 @@ bool LocalVoiceKit::peerChannelVoice(uint32_t uid, uint32_t durationMs) {
     message.durationMs = durationMs;
     message.voice = peerVoiceFile(durationMs);
     message.unplayed = true;
-    m_channel.push_back(message);
+    keepChannelMessage(message);
     queue(KitReport::ChannelChat, [message](KitListener& l) { l.onChannelChat(message); });
     return true;
 }
@@ -408,10 +412,7 @@ void LocalVoiceKit::sendChannel(KitMessage message) {
               [message](KitListener& l) { l.onChannelSendState(kFailed, message); });
         return;
     }
-    m_channel.push_back(message);
-    if (m_channel.size() > kKeptMessages) {
-        m_channel.erase(m_channel.begin());
-    }
+    keepChannelMessage(message);
     queue(KitReport::ChannelSendState, [message](KitListener& l) { l.onChannelSendState(kSent, message); });
     queue(KitReport::ChannelChat, [message](KitListener& l) { l.onChannelChat(message); });
     if (m_people) {

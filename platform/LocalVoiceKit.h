@@ -127,6 +127,8 @@ private:
     KitMessage peerMessage(uint32_t from, uint32_t to, int kind, const std::string& text);
     std::optional<KitFilePath> peerVoiceFile(uint32_t durationMs);
     void keepFriendMessage(uint32_t uid, KitMessage& message);
+    // The channel keeps its last kKeptMessages, whoever spoke.
+    void keepChannelMessage(const KitMessage& message);
     void later(uint64_t pumps, std::function<void()> action);
     void seedPeople();
     uint32_t answerer(uint32_t not1) const;

@@ -43,7 +43,30 @@ ChatBox* ChatBox::shared() {
     return host != nullptr ? dynamic_cast<ChatBox*>(host->getChildByTag(chatdefs::TAG_CHAT_BOX)) : nullptr;
 }
 
-ChatBox::~ChatBox() = default;
+ChatBox::~ChatBox() {
+    cleanupDetachedPages();
+}
+
+void ChatBox::cleanup() {
+    eng::Layer::cleanup();
+    cleanupDetachedPages();
+}
+
+void ChatBox::cleanupDetachedPages() {
+    // A page in the tree was cleaned with it.
+    auto cleanIfDetached = [](eng::Node* page) {
+        if (page != nullptr && page->getParent() == nullptr) {
+            page->cleanup();
+        }
+    };
+    for (auto& entry : m_dict) {
+        cleanIfDetached(entry.second.get());
+    }
+    for (auto& page : m_pages) {
+        cleanIfDetached(page.get());
+    }
+    cleanIfDetached(m_extra.get());
+}
 
 bool ChatBox::init() {
     if (!eng::Layer::init()) {

@@ -37,6 +37,11 @@ public:
     void updatedata(float dt);
 
     bool onTouchBegan(eng::Touch* touch) override;
+    // Also ends the timers and actions of the pages the panel holds out of
+    // its tree (tabs not on show, pages pushed under the top one): the
+    // scheduler and the action manager would keep them, and their kit
+    // listeners, for good once the panel is gone.
+    void cleanup() override;
 
     // The page on show (null for none) and the tab pages by key "1".."3".
     eng::Node* currentPage() const { return m_pages.empty() ? nullptr : m_pages.back().get(); }
@@ -54,6 +59,7 @@ protected:
 
 private:
     void showTab(const char* key, int index);
+    void cleanupDetachedPages();
 
     std::vector<eng::RefPtr<eng::Node>> m_pages;
     std::map<std::string, eng::RefPtr<eng::Node>> m_dict;

@@ -220,6 +220,15 @@ void Director::setNotificationNode(Node* node) {
     m_notificationNode = node;
 }
 
+void Director::removeNotificationNode() {
+    if (Retained<Node> note = std::move(m_notificationNode)) {
+        if (note->isRunning()) {
+            note->onExit();
+        }
+        note->cleanup();
+    }
+}
+
 void Director::end() {
     m_endRequested = true;
 }
@@ -299,12 +308,7 @@ void Director::reset() {
     if (Retained<Scene> running = std::move(m_runningScene)) {
         exitScene(running.get());
     }
-    if (Retained<Node> note = std::move(m_notificationNode)) {
-        if (note->isRunning()) {
-            note->onExit();
-        }
-        note->cleanup();
-    }
+    removeNotificationNode();
     m_scheduler->unscheduleAll();
     m_actionManager->removeAllActions();
     m_touchDispatcher->removeAllDelegates();

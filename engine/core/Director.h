@@ -85,6 +85,10 @@ public:
     // never calls its stage hooks.
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return m_notificationNode.get(); }
+    // Takes the notification node away for good: it exits (when running) and
+    // its timers and actions, its children's too, end, so that the scheduler
+    // and the action manager do not keep it alive.
+    void removeNotificationNode();
 
     // Ends the loop at the next frame: the scene leaves and is released, the
     // loop stops for good.

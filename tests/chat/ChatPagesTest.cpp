@@ -12,6 +12,8 @@
 #include "GameChat/LobbyMsgDlg.h"
 #include "GameChat/NotifyListNode.h"
 #include "GameChat/SearchListNode.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/core/Scheduler.h"
 #include "engine/net/ScriptedHttpBackend.h"
 #include "engine/render/NineSlice.h"
 #include "engine/render/Sprite.h"
@@ -106,6 +108,47 @@ TEST_F(ChatPages, PanelOpensOnContactsAndSwapsPagesByTab) {
     EXPECT_EQ(panel->currentPage(), panel->page("2"));
     EXPECT_EQ(chat->getParent(), nullptr);
     EXPECT_EQ(panel->page("1")->getParent(), nullptr);
+}
+
+// A logon drops the chat host and the lobby makes a new one: nothing of the
+// old host or of its panel may stay behind, neither a page held out of the
+// panel's tree with a scroll under way (a channel line while the contacts
+// are on show) nor the host's own check timer.
+TEST_F(ChatPages, HostsAndPanelsOfPastLobbiesLeaveNothingBehind) {
+    eng::Director& director = engine().director();
+    const KitMessage line = Text(kFriend, 0, "a line while the channel is not on show");
+    struct Case {
+        const char* name;
+        bool closePanelFirst;
+    };
+    for (const Case& c :
+         {Case{"the panel closed, then the host", true}, Case{"the host with its panel open", false}}) {
+        SCOPED_TRACE(c.name);
+        const size_t timers = director.getScheduler()->targetCount();
+        const size_t acting = director.getActionManager()->targetCount();
+        size_t objects = 0;
+        for (int round = 0; round < 3; ++round) {
+            ChatBox* panel = OpenPanel();
+            ASSERT_NE(panel, nullptr);
+            ASSERT_EQ(panel->currentPage(), panel->page("3"));
+            Report(KitReport::ChannelChat, [&](KitListener& l) { l.onChannelChat(line); });
+            if (c.closePanelFirst) {
+                panel->onClickbtExitChat(nullptr);
+                Settle(2);
+            }
+            director.removeNotificationNode();
+            Settle(2);
+            EXPECT_EQ(director.getNotificationNode(), nullptr);
+            EXPECT_EQ(director.getScheduler()->targetCount(), timers) << "round " << round;
+            EXPECT_EQ(director.getActionManager()->targetCount(), acting) << "round " << round;
+            // The first round fills the caches that stay.
+            if (round == 0) {
+                objects = eng::Ref::liveCount();
+            } else {
+                EXPECT_EQ(eng::Ref::liveCount(), objects) << "round " << round;
+            }
+        }
+    }
 }
 
 TEST_F(ChatPages, RedDotFollowsTheKitCount) {

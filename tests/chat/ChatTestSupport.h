@@ -48,10 +48,7 @@ protected:
         engine().runScene(eng::Scene::create());
     }
     void TearDown() override {
-        if (eng::Node* host = engine().director().getNotificationNode()) {
-            host->onExit();
-            engine().director().setNotificationNode(nullptr);
-        }
+        engine().director().removeNotificationNode();
         engine().runScene(eng::Scene::create());
         engine().stepFrames(2);
         if (MsgPopup::pMsgPopup != nullptr) {

@@ -267,11 +267,8 @@ bool LogonScene::init() {
     eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile("image/Logon/fish17.plist");
     eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile("image/Logon/fish9.plist");
     eng::Settings::shared().setBool(logonrules::KEY_USER_QUICK, false);
-    eng::Director& director = eng::Director::shared();
-    if (eng::Node* host = director.getNotificationNode()) {
-        host->onExit();
-        director.setNotificationNode(nullptr);
-    }
+    // The chat host goes with the player; the lobby makes a new one.
+    eng::Director::shared().removeNotificationNode();
     return true;
 }
 
