@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "engine/base/Log.h"
 
@@ -26,22 +27,29 @@ std::string volumeText(float volume) {
 
 // ---- Recording backend --------------------------------------------------------
 
+void RecordingAudioBackend::record(std::string call) {
+    if (m_calls.size() + 1 >= 2 * kKeptCalls) {
+        m_calls.erase(m_calls.begin(), m_calls.begin() + long(m_calls.size() + 1 - kKeptCalls));
+    }
+    m_calls.push_back(std::move(call));
+}
+
 bool RecordingAudioBackend::preloadMusic(const std::string& path) {
-    m_calls.push_back("preloadMusic " + path);
+    record("preloadMusic " + path);
     return m_missing.count(path) == 0;
 }
 
 bool RecordingAudioBackend::playMusic(const std::string& path, bool loop) {
-    m_calls.push_back("playMusic " + path + (loop ? " loop" : " once"));
+    record("playMusic " + path + (loop ? " loop" : " once"));
     return m_missing.count(path) == 0;
 }
 
 void RecordingAudioBackend::setMusicVolume(float volume) {
-    m_calls.push_back("musicVolume " + volumeText(volume));
+    record("musicVolume " + volumeText(volume));
 }
 
 bool RecordingAudioBackend::preloadEffect(const std::string& path) {
-    m_calls.push_back("preloadEffect " + path);
+    record("preloadEffect " + path);
     return m_missing.count(path) == 0;
 }
 
@@ -49,12 +57,12 @@ bool RecordingAudioBackend::playEffect(int handle, const std::string& path, bool
     if (m_missing.count(path)) {
         return false;
     }
-    m_calls.push_back("playEffect " + std::to_string(handle) + " " + path + (loop ? " loop" : " once"));
+    record("playEffect " + std::to_string(handle) + " " + path + (loop ? " loop" : " once"));
     return true;
 }
 
 void RecordingAudioBackend::setEffectVolume(float volume) {
-    m_calls.push_back("effectVolume " + volumeText(volume));
+    record("effectVolume " + volumeText(volume));
 }
 
 // ---- Audio ----------------------------------------------------------------------

@@ -38,8 +38,14 @@ public:
 };
 
 // Keeps one line per call ("playMusic bgm.mp3 loop", "stopEffect 3", ...).
+// It is also what a client without a sound device plays on for hours, so the
+// log is bounded: it never reaches 2 * kKeptCalls lines, the latest
+// kKeptCalls stay.
 class RecordingAudioBackend : public AudioBackend {
 public:
+    static constexpr size_t kKeptCalls = 1024;
+
+    // The latest calls, oldest first (all of them up to kKeptCalls).
     const std::vector<std::string>& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
     // Makes loads of this path fail, as for a missing file.
@@ -47,20 +53,22 @@ public:
 
     bool preloadMusic(const std::string& path) override;
     bool playMusic(const std::string& path, bool loop) override;
-    void stopMusic() override { m_calls.push_back("stopMusic"); }
-    void pauseMusic() override { m_calls.push_back("pauseMusic"); }
-    void resumeMusic() override { m_calls.push_back("resumeMusic"); }
-    void rewindMusic() override { m_calls.push_back("rewindMusic"); }
+    void stopMusic() override { record("stopMusic"); }
+    void pauseMusic() override { record("pauseMusic"); }
+    void resumeMusic() override { record("resumeMusic"); }
+    void rewindMusic() override { record("rewindMusic"); }
     void setMusicVolume(float volume) override;
     bool preloadEffect(const std::string& path) override;
     bool playEffect(int handle, const std::string& path, bool loop) override;
-    void stopEffect(int handle) override { m_calls.push_back("stopEffect " + std::to_string(handle)); }
-    void pauseEffect(int handle) override { m_calls.push_back("pauseEffect " + std::to_string(handle)); }
-    void resumeEffect(int handle) override { m_calls.push_back("resumeEffect " + std::to_string(handle)); }
-    void unloadEffect(const std::string& path) override { m_calls.push_back("unloadEffect " + path); }
+    void stopEffect(int handle) override { record("stopEffect " + std::to_string(handle)); }
+    void pauseEffect(int handle) override { record("pauseEffect " + std::to_string(handle)); }
+    void resumeEffect(int handle) override { record("resumeEffect " + std::to_string(handle)); }
+    void unloadEffect(const std::string& path) override { record("unloadEffect " + path); }
     void setEffectVolume(float volume) override;
 
 private:
+    void record(std::string call);
+
     std::vector<std::string> m_calls;
     std::set<std::string> m_missing;
 };

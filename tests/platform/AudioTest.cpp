@@ -129,4 +129,18 @@ TEST_F(AudioTest, UnloadingStopsItsSoundsAndUnknownFilesAreHarmless) {
     EXPECT_EQ(calls().back(), "unloadEffect music/never-loaded.mp3");
 }
 
+// A client without a sound device plays on the recorder for hours: its log
+// keeps the latest calls only, in order.
+TEST_F(AudioTest, TheRecorderKeepsItsLatestCallsOnly) {
+    const size_t kept = eng::RecordingAudioBackend::kKeptCalls;
+    for (size_t i = 0; i < 5 * kept + 3; ++i) {
+        m_audio.stopEffect(m_audio.playEffect("sound/fire.mp3"));
+        ASSERT_LT(calls().size(), 2 * kept);
+    }
+    ASSERT_GE(calls().size(), kept);
+    EXPECT_EQ(calls().back(), "stopEffect " + std::to_string(5 * kept + 3)) << "the newest call is last";
+    EXPECT_EQ(calls()[calls().size() - 2],
+              "playEffect " + std::to_string(5 * kept + 3) + " sound/fire.mp3 once");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/test/EngineHarness.h"
 #include "platform/FakeVoiceKit.h"
@@ -364,6 +365,30 @@ TEST_F(LocalPeopleTest, ALogonMeetsFriendsAChannelAndABlockedUser) {
     const auto events = take();
     EXPECT_NE(std::find(events.begin(), events.end(), "request 20003"), events.end());
     EXPECT_NE(std::find(events.begin(), events.end(), "cloud 20002"), events.end());
+}
+
+// The channel keeps its last lines whoever speaks and whatever they say: a
+// long run of peer lines must not grow the kit without end.
+TEST_F(LocalPeopleTest, TheChannelKeepsItsLastLinesOfEveryKind) {
+    struct Case {
+        const char* name;
+        std::function<bool(platform::LocalVoiceKit&)> speak;
+    };
+    const Case cases[] = {
+        {"texts", [](platform::LocalVoiceKit& kit) { return kit.peerChannelText(20001, "text"); }},
+        {"voices", [](platform::LocalVoiceKit& kit) { return kit.peerChannelVoice(20001, 300); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < platform::LocalVoiceKit::kKeptMessages + 5; ++i) {
+            ASSERT_TRUE(c.speak(m_kit));
+        }
+        pump();
+        take();
+        const auto channel = m_kit.getCacheChannalChatData(0);
+        ASSERT_TRUE(channel.has_value());
+        EXPECT_EQ(channel->size(), platform::LocalVoiceKit::kKeptMessages);
+    }
 }
 
 TEST_F(LocalPeopleTest, FriendsAnswerAndRequestsEndWithAResult) {
