@@ -322,17 +322,24 @@ CCoin* CCoinManager::freshCoin(eng::Animation* frames) {
     return coin;
 }
 
-float CCoinManager::coinWidth(const char* animation) {
-    for (const Art& art : m_Art) {
-        if (art.animation == animation) {
-            return art.width;
-        }
+const CCoinManager::Art& CCoinManager::coinArt(const char* animation) {
+    auto it = std::find_if(m_Art.begin(), m_Art.end(),
+                           [animation](const Art& a) { return a.animation == animation; });
+    if (it == m_Art.end()) {
+        CResAnimate* entry = GetResourcesManager()->getResConfig(animation);
+        Art art;
+        art.animation = animation;
+        art.width = (entry != nullptr && entry->m_rect.size.width > 0.f) ? entry->m_rect.size.width
+                                                                         : kDefaultCoinWidth;
+        it = m_Art.insert(m_Art.end(), std::move(art));
     }
-    CResAnimate* entry = GetResourcesManager()->getResConfig(animation);
-    const float w =
-        (entry != nullptr && entry->m_rect.size.width > 0.f) ? entry->m_rect.size.width : kDefaultCoinWidth;
-    m_Art.push_back(Art{animation, w});
-    return w;
+    const uint64_t frame = eng::Director::shared().getTotalFrames();
+    if (!it->frames || it->frame != frame) {
+        eng::Animate* once = gameart::Once(animation);
+        it->frames = once != nullptr ? once->getAnimation() : nullptr;
+        it->frame = frame;
+    }
+    return *it;
 }
 
 void CCoinManager::buildGroup(const char* animation, int n, FPointAngle from, FPoint to,
@@ -340,9 +347,9 @@ void CCoinManager::buildGroup(const char* animation, int n, FPointAngle from, FP
     if (n <= 0) {
         return;
     }
-    playrules::CoinGroupLayout(FPoint{from.x, from.y}, n, coinWidth(animation), m_Places);
-    eng::Animate* once = gameart::Once(animation);
-    eng::Animation* frames = once != nullptr ? once->getAnimation() : nullptr;
+    const Art& art = coinArt(animation);
+    playrules::CoinGroupLayout(FPoint{from.x, from.y}, n, art.width, m_Places);
+    eng::Animation* frames = art.frames.get();
     const float s = ScreenScale();
     struct Trail {
         float dy;

@@ -79,13 +79,17 @@ private:
         eng::Animation* frames = nullptr;  // the coins' own frames hold it
         std::vector<eng::Retained<CCoin>> coins;
     };
+    // A coin animation's width and its frames as last looked up; the frames
+    // are looked up again in a later frame of the display.
     struct Art {
         std::string animation;
         float width = 0.f;
+        eng::Retained<eng::Animation> frames;
+        uint64_t frame = 0;
     };
     void buildGroup(const char* animation, int n, FPointAngle from, FPoint to, float flightSeconds);
     CCoin* freshCoin(eng::Animation* frames);
-    float coinWidth(const char* animation);
+    const Art& coinArt(const char* animation);
     std::vector<FPoint> m_Places;
     std::vector<Idle> m_Idle;
     size_t m_IdleCount = 0;

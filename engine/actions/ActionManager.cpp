@@ -38,6 +38,13 @@ ActionManager::~ActionManager() {
     std::vector<std::unique_ptr<Element>> elements = std::move(m_elements);
     m_elements.clear();
     m_byTarget.clear();
+    m_targets = 0;
+    for (auto& element : elements) {
+        if (element->target && element->target->m_actionsOwner == this) {
+            element->target->m_actionsOwner = nullptr;
+            element->target->m_actionsEntry = nullptr;
+        }
+    }
     for (auto& element : elements) {
         for (Slot& slot : element->slots) {
             if (!slot.removed) {
@@ -49,6 +56,15 @@ ActionManager::~ActionManager() {
 }
 
 ActionManager::Element* ActionManager::find(Node* target) const {
+    if (!target) {
+        return nullptr;
+    }
+    if (target->m_actionsOwner == this) {
+        return static_cast<Element*>(target->m_actionsEntry);
+    }
+    if (m_byTarget.empty()) {
+        return nullptr;
+    }
     auto it = m_byTarget.find(target);
     return it == m_byTarget.end() ? nullptr : it->second;
 }
@@ -71,7 +87,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         made->paused = paused;
         element = made.get();
         m_elements.push_back(std::move(made));
-        if (m_spareEntries.empty()) {
+        ++m_targets;
+        if (!target->m_actionsOwner) {
+            target->m_actionsOwner = this;
+            target->m_actionsEntry = element;
+        } else if (m_spareEntries.empty()) {
             m_byTarget.emplace(target, element);
         } else {
             ByTarget::node_type entry = std::move(m_spareEntries.back());
@@ -90,6 +110,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Slot slot;
     slot.action = action;
     slot.fresh = m_inPass;
+    m_anyFresh = m_anyFresh || m_inPass;
     element->slots.push_back(std::move(slot));
     action->startWithTarget(target);
 }
@@ -99,6 +120,7 @@ void ActionManager::stopSlot(Slot& slot) {
         return;
     }
     slot.removed = true;
+    m_anyRemoved = true;
     // Stopped at once, even inside its own step (the manager still holds it
     // until the step returns; containers notice and step no further).
     Retained<Action> keep = slot.action;
@@ -111,6 +133,7 @@ void ActionManager::stopSlots(Element& element) {
         if (!element.slots[i].removed) {
             Retained<Action> keep = element.slots[i].action;
             element.slots[i].removed = true;
+            m_anyRemoved = true;
             keep->stop();
         }
     }
@@ -189,7 +212,7 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(Node* target) const {
 }
 
 size_t ActionManager::targetCount() const {
-    return m_byTarget.size();
+    return m_targets;
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -223,13 +246,17 @@ void ActionManager::update(float dt) {
             action->step(dt);
             if (!element->slots[j].removed && action->isDone()) {
                 element->slots[j].removed = true;
+                m_anyRemoved = true;
                 action->stop();
             }
         }
     }
-    for (auto& element : m_elements) {
-        for (Slot& slot : element->slots) {
-            slot.fresh = false;
+    if (m_anyFresh) {
+        m_anyFresh = false;
+        for (auto& element : m_elements) {
+            for (Slot& slot : element->slots) {
+                slot.fresh = false;
+            }
         }
     }
     m_inPass = false;
@@ -237,10 +264,20 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::forget(Node* target) {
+    if (!target) {
+        return;
+    }
+    if (target->m_actionsOwner == this) {
+        target->m_actionsOwner = nullptr;
+        target->m_actionsEntry = nullptr;
+        --m_targets;
+        return;
+    }
     auto it = m_byTarget.find(target);
     if (it == m_byTarget.end()) {
         return;
     }
+    --m_targets;
     if (m_spareEntries.size() < kMaxSpareTargets) {
         m_spareEntries.push_back(m_byTarget.extract(it));
     } else {
@@ -275,9 +312,11 @@ void ActionManager::compactElement(Element* element) {
 }
 
 void ActionManager::compact() {
-    if (m_inPass) {
+    // Nothing ended or was stopped since the last compaction: nothing to do.
+    if (m_inPass || !m_anyRemoved) {
         return;
     }
+    m_anyRemoved = false;
     std::vector<Retained<Action>> finished;
     std::vector<Retained<Node>> idle;
     for (auto& element : m_elements) {

@@ -9,9 +9,11 @@
 // node's other actions are stopped and not stepped again. Actions started
 // during a pass get their first step in the next pass. Nodes are stepped in
 // the order of their first action, a node's actions in the order started.
-// The bookkeeping of a node whose last action ended is kept for the next
-// node that starts one (up to kMaxSpareTargets), so that many short-lived
-// nodes do not allocate for it each time.
+// A node's entry is found through the node itself (a node listed by two
+// managers is found by key in the second), and the bookkeeping of a node
+// whose last action ended is kept for the next node that starts one (up to
+// kMaxSpareTargets), so that many short-lived nodes cost no allocation and
+// no search. A pass with nothing ended tidies nothing.
 #pragma once
 
 #include <cstddef>
@@ -73,10 +75,15 @@ private:
 
     using ByTarget = std::unordered_map<Node*, Element*>;
     std::vector<std::unique_ptr<Element>> m_elements;
+    // A node listed here first holds its own entry; one already listed by
+    // another manager is found by key.
     ByTarget m_byTarget;
+    size_t m_targets = 0;
     std::vector<std::unique_ptr<Element>> m_spare;
     std::vector<ByTarget::node_type> m_spareEntries;
     bool m_inPass = false;
+    bool m_anyFresh = false;    // slots started during this pass
+    bool m_anyRemoved = false;  // slots ended or stopped since the last compaction
 };
 
 }  // namespace eng

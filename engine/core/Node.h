@@ -17,6 +17,7 @@
 namespace eng {
 
 class Action;
+class ActionManager;
 class DrawContext;
 class Texture;
 class Touch;
@@ -216,6 +217,8 @@ protected:
                           const Rect& source, const Size& size, const Vec2& origin) const;
 
 private:
+    friend class ActionManager;
+
     void insertChild(Node* child, int zOrder);
     void detachChild(Node* child, bool cleanup);
     // The hooks of a child's removal up to set-parent(null); still listed.
@@ -255,6 +258,11 @@ private:
     uint8_t m_opacity = 255;
     uint8_t m_displayedOpacity = 255;
     bool m_cascadeOpacity = true;
+
+    // The action manager that lists this node's actions, and its entry there
+    // (set and cleared by that manager; a second manager finds the node by key).
+    ActionManager* m_actionsOwner = nullptr;
+    void* m_actionsEntry = nullptr;
 };
 
 }  // namespace eng

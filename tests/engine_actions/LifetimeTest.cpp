@@ -148,6 +148,51 @@ TEST_F(ManagerTest, KeptBookkeepingServesLaterNodesAsNew) {
     EXPECT_EQ(manager->spareCount(), ActionManager::kMaxSpareTargets);
 }
 
+// A node may run actions under two managers: each finds, pauses, ends and
+// lets go of its own, in either order of ending.
+TEST_F(ManagerTest, ANodeUnderTwoManagersKeepsTheirActionsApart) {
+    for (bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst);
+        Retained<ActionManager> other{new ActionManager()};
+        other->release();
+        Retained<Node> node = Node::create();
+        Action* mine = DelayTime::create(firstEndsFirst ? 0.1f : 0.3f);
+        mine->setTag(1);
+        Action* theirs = DelayTime::create(firstEndsFirst ? 0.3f : 0.1f);
+        theirs->setTag(2);
+        manager->addAction(mine, node, false);
+        other->addAction(theirs, node, false);
+        AutoreleasePool::shared().drain();
+        EXPECT_EQ(manager->getActionByTag(1, node), mine);
+        EXPECT_EQ(manager->getActionByTag(2, node), nullptr);
+        EXPECT_EQ(other->getActionByTag(2, node), theirs);
+        EXPECT_EQ(other->getActionByTag(1, node), nullptr);
+        other->pauseTarget(node);
+        EXPECT_FALSE(manager->isTargetPaused(node));
+        other->resumeTarget(node);
+        for (int i = 0; i < 2; ++i) {
+            manager->update(0.2f);
+            other->update(0.2f);
+            const bool firstDone = i == 0 ? firstEndsFirst : true;
+            const bool otherDone = i == 0 ? !firstEndsFirst : true;
+            EXPECT_EQ(manager->targetCount(), firstDone ? 0u : 1u);
+            EXPECT_EQ(other->targetCount(), otherDone ? 0u : 1u);
+            EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), firstDone ? 0u : 1u);
+            EXPECT_EQ(other->getNumberOfRunningActionsInTarget(node), otherDone ? 0u : 1u);
+        }
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+        // Listed again afterwards, by either.
+        other->addAction(DelayTime::create(0.1f), node, false);
+        manager->addAction(DelayTime::create(0.1f), node, true);
+        EXPECT_TRUE(manager->isTargetPaused(node));
+        EXPECT_FALSE(other->isTargetPaused(node));
+        other->removeAllActionsFromTarget(node);
+        manager->removeAllActionsFromTarget(node);
+        EXPECT_EQ(node->getReferenceCount(), 1u);
+        EXPECT_EQ(manager->targetCount() + other->targetCount(), 0u);
+    }
+}
+
 TEST_F(LifetimeTest, CallbackRemovingItsOwnNodeStopsTheNodesOtherActions) {
     bool destroyed = false;
     ProbeNode* probe = ProbeNode::create(&destroyed);
