@@ -242,7 +242,9 @@ void ActionManager::update(float dt) {
             if (element->slots[j].removed || element->slots[j].fresh) {
                 continue;
             }
-            Retained<Action> action = element->slots[j].action;
+            // The slot keeps the action alive through its step: no slot is
+            // erased or cleared before the pass ends.
+            Action* action = element->slots[j].action.get();
             action->step(dt);
             if (!element->slots[j].removed && action->isDone()) {
                 element->slots[j].removed = true;
