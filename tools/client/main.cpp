@@ -155,10 +155,12 @@ CGameRoomScene* RunningRoom() {
     return dynamic_cast<CGameRoomScene*>(ScriptPlayer::FindNode("CGameRoomScene"));
 }
 
-// A tap on the first free chair of the tables in sight. A tap the room
-// would not take (its controls hidden, no link) is said, so that a run's
-// record shows why no game came.
-bool SitAtAFreeChair() {
+// A tap on the first free chair of the tables in sight (the last one with
+// fromEnd: several players that tapped the same chair at once, and were
+// refused all but one, do not meet again). A tap the room would not take
+// (its controls hidden, no link) is said, so that a run's record shows why
+// no game came.
+bool SitAtAFreeChair(bool fromEnd = false) {
     CGameRoomScene* room = RunningRoom();
     CTableLayer* tables = room != nullptr ? room->GetTableLayer() : nullptr;
     if (tables == nullptr) {
@@ -170,12 +172,14 @@ bool SitAtAFreeChair() {
                     room->GetGameSocket() != nullptr ? "up" : "down");
         std::fflush(stdout);
     }
-    for (uint16_t table = 0; table < tables->GetTableCount(); ++table) {
-        for (uint16_t chair = 0; chair < ROOM_CHAIR_COUNT; ++chair) {
-            if (tables->GetUserInfo(table, chair) == nullptr) {
-                tables->onClickChair(table, chair);
-                return true;
-            }
+    const unsigned places = unsigned(tables->GetTableCount()) * ROOM_CHAIR_COUNT;
+    for (unsigned i = 0; i < places; ++i) {
+        const unsigned place = fromEnd ? places - 1 - i : i;
+        const auto table = static_cast<uint16_t>(place / ROOM_CHAIR_COUNT);
+        const auto chair = static_cast<uint16_t>(place % ROOM_CHAIR_COUNT);
+        if (tables->GetUserInfo(table, chair) == nullptr) {
+            tables->onClickChair(table, chair);
+            return true;
         }
     }
     return false;
@@ -208,7 +212,7 @@ void RegisterRoomActions() {
         std::printf("script: no game after the first tap, sitting again\n");
         std::fflush(stdout);
         // Whether the game comes is for the next step to see.
-        SitAtAFreeChair();
+        SitAtAFreeChair(true);
         return true;
     });
     // The second room of the lobby's list (the match room).
