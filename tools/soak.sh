@@ -20,8 +20,8 @@
 #   soak: <n> clients, <m> loops, <k> faults, <e> errors
 # It passes when no client's script failed for good, every recovery came
 # after a notice, every client finished at least one loop, memory grew under
-# 5% from the end of the first loop, descriptors did not grow, and no
-# sanitizer report is in any log.
+# 5% from the end of the first loop (in long runs: medians of reports, see
+# below), descriptors did not grow, and no sanitizer report is in any log.
 #
 #   tools/soak.sh [--clients N] [--seconds S] [BUILD_DIR]
 #
@@ -324,7 +324,17 @@ for name in "${names[@]}"; do
     # pictures are the most): it is compared where every loop ends, at
     # logon, from the end of the first loop to the end of the last.
     mapfile -t reported < <(sed -n 's/.*script: memory rss_kb=\([0-9]*\).*/\1/p' "$log")
-    if (( ${#reported[@]} > 0 )); then rs=${reported[0]}; re=${reported[-1]}; fi
+    if (( ${#reported[@]} >= 10 )); then
+      # Long runs: one report swings by a few per cent with what the
+      # allocator keeps of the freed game pictures while the heap in use
+      # stays flat, and the caches fill over the first guest and account
+      # loops. The median of the reports of loops 2 to 6 is compared with
+      # the median of the last five.
+      rs=$(printf '%s\n' "${reported[@]:1:5}" | sort -n | sed -n 3p)
+      re=$(printf '%s\n' "${reported[@]: -5}" | sort -n | sed -n 3p)
+    elif (( ${#reported[@]} > 0 )); then
+      rs=${reported[0]}; re=${reported[-1]}
+    fi
   fi
   fs=${fds_start[$name]:-0}; fe=${fds_end[$name]:-$fs}
   growth=0
