@@ -306,9 +306,12 @@ for name in "${names[@]}"; do
     recoveries=$(grep -c "script: recovering" "$log" || true); recoveries_total=$((recoveries_total + recoveries))
     # A recovery must follow what the fault did, since the loop began: a
     # notice with the failure text (a link lost, a connect that failed or
-    # timed out), or the horn link's end (the lobby goes on without it).
+    # timed out), the horn link's end (the lobby goes on without it), or the
+    # room's refusal of a chair another client took first (all clients race
+    # for the same free chairs, and a stalled room makes the view late).
     silent=$(awk '/soak: loop start/ {told = 0}
                   /notice.*toast: .*(与服务器断开连接|连接服务器失败|连接服务器超时)/ {told = 1}
+                  /notice.*toast: 椅子已经有人了/ {told = 1}
                   /horn link ended/ {told = 1}
                   /script: recovering/ {if (!told) n++} END {print n + 0}' "$log")
     errors=$((errors + silent))
