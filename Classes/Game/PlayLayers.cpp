@@ -1,7 +1,6 @@
 #include "Game/PlayLayers.h"
 
 #include <algorithm>
-#include <array>
 
 #include "Common/AutoScreenSize.h"
 #include "Common/UtilexTools.h"
@@ -13,6 +12,7 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animate.h"
+#include "engine/actions/Legs.h"
 #include "engine/core/Director.h"
 #include "engine/render/Animation.h"
 #include "engine/render/SpriteBatchNode.h"
@@ -44,187 +44,31 @@ int64_t EngineNowMs() {
 
 // ---- Coins -------------------------------------------------------------
 
-// A coin's one action: its frames, played round and round, and its flight:
-// the wait and the show of a trail coin, up, down, a small bounce, to the
-// cannon, then off the layer and back to it for a later flight. Both keep
-// the timing of the engine's composed actions (frames repeated forever, a
-// sequence of legs): a wait, a move and a round of frames take the frame
-// time until they end, an instant leg takes none, and what is left of a step
-// goes on to the next leg or round; a move starts from where the coin is
-// when its leg begins.
-class CCoinFlight final : public eng::ActionInterval {
-public:
-    static CCoinFlight* create() { return eng::makeAutoreleased<CCoinFlight>(); }
-    bool init() { return initWithDuration(0.f); }
+// A coin's flight: the wait and the show of a trail coin, up, down, a small
+// bounce, to the cannon, then off the layer and back to it for a later
+// flight; its frames play round and round meanwhile. One action does it all
+// (see eng::Legs), as the coins of a sweep are many.
+namespace {
 
-    void Plan(CCoin* coin, eng::Animation* frames, const CoinFlightPlan& plan) {
-        m_Coin = coin;
-        m_Frames = frames;
-        const float frameSeconds = frames != nullptr ? frames->getDuration() : 0.f;
-        m_FrameSeconds = frameSeconds > 0.f ? frameSeconds : 0.f;
-        m_Count = 0;
-        if (plan.delay > 0.f) {
-            add(Kind::Wait, plan.delay, {});
-            add(Kind::Show, 0.f, {});
-        }
-        const FPoint at = plan.at;
-        add(Kind::Move, 0.3f, eng::Vec2(at.x, at.y - 150.f));
-        add(Kind::Move, 0.3f, eng::Vec2(at.x, at.y));
-        add(Kind::Move, 0.1f, eng::Vec2(at.x, at.y - 15.f));
-        add(Kind::Move, 0.1f, eng::Vec2(at.x, at.y));
-        add(Kind::Move, plan.flightSeconds, eng::Vec2(plan.to.x, plan.to.y));
-        add(Kind::Remove, 0.f, {});
-        float total = 0.f;
-        for (size_t i = 0; i < m_Count; ++i) {
-            total += m_Legs[i].seconds;
-        }
-        initWithDuration(total);
+enum CoinCall : int { kCoinShow = 1, kCoinLand = 2 };
+
+void PlanFlight(eng::Legs* legs, eng::Animation* frames, const CoinFlightPlan& plan) {
+    legs->clear();
+    legs->setFrames(frames);
+    if (plan.delay > 0.f) {
+        legs->addWait(plan.delay);
+        legs->addCall(kCoinShow);
     }
+    const FPoint at = plan.at;
+    legs->addMoveTo(0.3f, eng::Vec2(at.x, at.y - 150.f));
+    legs->addMoveTo(0.3f, eng::Vec2(at.x, at.y));
+    legs->addMoveTo(0.1f, eng::Vec2(at.x, at.y - 15.f));
+    legs->addMoveTo(0.1f, eng::Vec2(at.x, at.y));
+    legs->addMoveTo(plan.flightSeconds, eng::Vec2(plan.to.x, plan.to.y));
+    legs->addCall(kCoinLand);
+}
 
-    eng::Animation* Frames() const { return m_Frames.get(); }
-
-    bool isDone() const override { return m_Index >= m_Count; }
-
-    void startWithTarget(eng::Node* target) override {
-        ActionInterval::startWithTarget(target);
-        m_Index = 0;
-        m_LegStarted = false;
-        m_FrameElapsed = 0.0;
-        m_FrameShown = -1;
-    }
-
-    void step(float dt) override {
-        m_elapsed += dt;
-        stepFrames(dt);
-        stepLegs(dt);
-    }
-
-private:
-    enum class Kind : uint8_t { Wait, Show, Move, Remove };
-    struct Leg {
-        Kind kind = Kind::Wait;
-        float seconds = 0.f;
-        eng::Vec2 to;
-    };
-    static constexpr size_t kMaxLegs = 8;
-    static constexpr int kMaxRoundsPerStep = 1000;
-
-    void add(Kind kind, float seconds, eng::Vec2 to) {
-        if (m_Count < kMaxLegs) {
-            m_Legs[m_Count++] = Leg{kind, seconds > 0.f ? seconds : 0.f, to};
-        }
-    }
-
-    CCoin* coin() const { return m_target != nullptr && m_target == m_Coin ? m_Coin : nullptr; }
-
-    bool roundDone() const { return m_FrameElapsed >= static_cast<double>(m_FrameSeconds) - kEndTolerance; }
-
-    // The frame for the round's time, set when it changes.
-    void showFrame() {
-        CCoin* target = coin();
-        const size_t count = m_Frames->getFrameCount();
-        if (target == nullptr || count == 0) {
-            return;
-        }
-        const double seconds = static_cast<double>(m_FrameSeconds);
-        const float t =
-            roundDone()
-                ? 1.f
-                : static_cast<float>(std::clamp(seconds > 0.0 ? m_FrameElapsed / seconds : 1.0, 0.0, 1.0));
-        const double scaled = std::floor(static_cast<double>(t) * static_cast<double>(count));
-        const long index = std::clamp(static_cast<long>(scaled), 0L, static_cast<long>(count) - 1);
-        if (index != m_FrameShown) {
-            m_FrameShown = index;
-            target->setDisplayFrame(m_Frames->getFrame(static_cast<size_t>(index)));
-        }
-    }
-
-    void stepFrames(float dt) {
-        if (!m_Frames || coin() == nullptr) {
-            return;
-        }
-        m_FrameElapsed += dt;
-        showFrame();
-        for (int rounds = 0; roundDone(); ++rounds) {
-            const double leftover = std::max(0.0, m_FrameElapsed - static_cast<double>(m_FrameSeconds));
-            m_FrameElapsed = 0.0;
-            m_FrameShown = -1;
-            // A round without length would never use its time up: once a step.
-            if (rounds + 1 >= kMaxRoundsPerStep || m_FrameSeconds <= static_cast<float>(kEndTolerance)) {
-                return;
-            }
-            m_FrameElapsed += static_cast<float>(leftover);
-            showFrame();
-        }
-    }
-
-    void stepLegs(float dt) {
-        double remaining = std::max(0.0, static_cast<double>(dt));
-        while (m_Index < m_Count && m_target != nullptr) {
-            const Leg& leg = m_Legs[m_Index];
-            if (!m_LegStarted) {
-                m_LegStarted = true;
-                m_LegElapsed = 0.0;
-                m_Start = m_target->getPosition();
-                m_Delta = leg.to - m_Start;
-            }
-            const float legStep = static_cast<float>(remaining);
-            if (leg.kind == Kind::Wait || leg.kind == Kind::Move) {
-                m_LegElapsed += legStep;
-                const double seconds = static_cast<double>(leg.seconds);
-                const bool done = m_LegElapsed >= seconds - kEndTolerance;
-                if (leg.kind == Kind::Move) {
-                    const float t = done ? 1.f
-                                         : static_cast<float>(std::clamp(
-                                               seconds > 0.0 ? m_LegElapsed / seconds : 1.0, 0.0, 1.0));
-                    m_target->setPosition(t >= 1.f ? m_Start + m_Delta : m_Start + m_Delta * t);
-                }
-                if (!done) {
-                    return;
-                }
-                remaining = std::max(0.0, m_LegElapsed - seconds);
-            } else {
-                remaining = legStep > 0.f ? legStep : 0.0;
-                if (leg.kind == Kind::Show) {
-                    if (CCoin* target = coin()) {
-                        target->onShowCallBack();
-                    } else {
-                        m_target->setVisible(true);
-                    }
-                } else {
-                    land();
-                }
-            }
-            // The landing stops this action (the target is gone then).
-            m_LegStarted = false;
-            ++m_Index;
-        }
-    }
-
-    // Off the layer with its actions stopped, then back to the layer's coins.
-    void land() {
-        CCoin* target = coin();
-        eng::Node* node = m_target;
-        auto* home = dynamic_cast<CCoinManager*>(node->getParent());
-        node->removeFromParentAndCleanup(true);
-        if (home != nullptr && target != nullptr) {
-            home->TakeBack(target);
-        }
-    }
-
-    CCoin* m_Coin = nullptr;  // owns this action
-    eng::Retained<eng::Animation> m_Frames;
-    float m_FrameSeconds = 0.f;
-    double m_FrameElapsed = 0.0;
-    long m_FrameShown = -1;
-    std::array<Leg, kMaxLegs> m_Legs{};
-    size_t m_Count = 0;
-    size_t m_Index = 0;
-    bool m_LegStarted = false;
-    double m_LegElapsed = 0.0;
-    eng::Vec2 m_Start;
-    eng::Vec2 m_Delta;
-};
+}  // namespace
 
 CCoin::~CCoin() = default;
 
@@ -259,16 +103,37 @@ void CCoin::Reset() {
 
 void CCoin::Fly(eng::Animation* frames, const CoinFlightPlan& plan) {
     if (!m_Flight) {
-        m_Flight = CCoinFlight::create();
+        m_Flight = eng::Legs::create();
+        if (!m_Flight) {
+            return;
+        }
+        m_Flight->setCall([this](eng::Node* target, int tag) {
+            if (target != this) {
+                return;
+            }
+            if (tag == kCoinShow) {
+                onShowCallBack();
+            } else if (tag == kCoinLand) {
+                Land();
+            }
+        });
     }
-    if (m_Flight) {
-        m_Flight->Plan(this, frames, plan);
-        runAction(m_Flight.get());
+    PlanFlight(m_Flight.get(), frames, plan);
+    runAction(m_Flight.get());
+}
+
+// Off the layer with its actions stopped (the action manager keeps the coin
+// until its flight's step returns), then back to the layer's coins.
+void CCoin::Land() {
+    auto* home = dynamic_cast<CCoinManager*>(getParent());
+    removeFromParentAndCleanup(true);
+    if (home != nullptr) {
+        home->TakeBack(this);
     }
 }
 
 eng::Animation* CCoin::Frames() const {
-    return m_Flight ? m_Flight->Frames() : nullptr;
+    return m_Flight ? m_Flight->getFrames() : nullptr;
 }
 
 CCoinManager* CCoinManager::coinManager() {

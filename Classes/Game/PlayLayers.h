@@ -21,10 +21,9 @@ class CGameManager;
 
 namespace eng {
 class Animation;
+class Legs;
 class SpriteBatchNode;
 }  // namespace eng
-
-class CCoinFlight;
 
 // One coin's flight: where it springs up, the cannon it flies to, the last
 // leg's seconds and the wait before it shows (0: shown at once).
@@ -52,7 +51,9 @@ public:
     eng::Animation* Frames() const;
 
 private:
-    eng::Retained<CCoinFlight> m_Flight;
+    void Land();
+
+    eng::Retained<eng::Legs> m_Flight;
 };
 
 class CCoinManager : public eng::Layer {

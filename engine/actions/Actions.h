@@ -9,3 +9,4 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/actions/ActionProgress.h"
 #include "engine/actions/Animate.h"
+#include "engine/actions/Legs.h"

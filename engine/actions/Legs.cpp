@@ -1,0 +1,169 @@
+#include "engine/actions/Legs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/Node.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+
+namespace eng {
+
+namespace {
+// As RepeatForever: rounds of frames restarted within one step at most.
+constexpr int kMaxRoundsPerStep = 1000;
+}  // namespace
+
+Legs* Legs::create() {
+    return makeAutoreleased<Legs>();
+}
+
+bool Legs::init() {
+    return initWithDuration(0.f);
+}
+
+void Legs::clear() {
+    m_count = 0;
+    m_frames = nullptr;
+    m_roundSeconds = 0.f;
+    setDuration(0.f);
+}
+
+void Legs::setFrames(Animation* frames) {
+    m_frames = frames;
+    const float seconds = frames != nullptr ? frames->getDuration() : 0.f;
+    m_roundSeconds = seconds > 0.f ? seconds : 0.f;
+}
+
+bool Legs::add(const Leg& leg) {
+    if (m_count >= kMaxLegs) {
+        return false;
+    }
+    m_legs[m_count++] = leg;
+    setDuration(getDuration() + leg.seconds);
+    return true;
+}
+
+bool Legs::addWait(float seconds) {
+    return add(Leg{Kind::Wait, std::max(seconds, 0.f), {}, 0});
+}
+
+bool Legs::addMoveTo(float seconds, const Vec2& to) {
+    return add(Leg{Kind::Move, std::max(seconds, 0.f), to, 0});
+}
+
+bool Legs::addCall(int tag) {
+    return add(Leg{Kind::Call, 0.f, {}, tag});
+}
+
+void Legs::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_index = 0;
+    m_legStarted = false;
+    m_legElapsed = 0.0;
+    m_roundElapsed = 0.0;
+    m_frameShown = -1;
+    auto* sprite = dynamic_cast<Sprite*>(target);
+    m_onSprite = sprite != nullptr;
+    m_originalFrame = sprite != nullptr && m_frames && m_frames->getRestoreOriginalFrame()
+                          ? sprite->getDisplayFrame()
+                          : nullptr;
+}
+
+void Legs::stop() {
+    if (m_target != nullptr && m_onSprite && m_originalFrame) {
+        static_cast<Sprite*>(m_target)->setDisplayFrame(m_originalFrame.get());
+    }
+    m_originalFrame = nullptr;
+    ActionInterval::stop();
+}
+
+void Legs::step(float dt) {
+    m_elapsed += dt;
+    stepFrames(dt);
+    stepLegs(dt);
+}
+
+bool Legs::roundDone() const {
+    return m_roundElapsed >= static_cast<double>(m_roundSeconds) - kEndTolerance;
+}
+
+// The frame for the round's time (as Animate at that progress), set when it
+// changes.
+void Legs::showFrame() {
+    const size_t count = m_frames->getFrameCount();
+    if (count == 0) {
+        return;
+    }
+    const double seconds = static_cast<double>(m_roundSeconds);
+    const float t =
+        roundDone()
+            ? 1.f
+            : static_cast<float>(std::clamp(seconds > 0.0 ? m_roundElapsed / seconds : 1.0, 0.0, 1.0));
+    const double scaled = std::floor(static_cast<double>(t) * static_cast<double>(count));
+    const long index = std::clamp(static_cast<long>(scaled), 0L, static_cast<long>(count) - 1);
+    if (index != m_frameShown) {
+        m_frameShown = index;
+        static_cast<Sprite*>(m_target)->setDisplayFrame(m_frames->getFrame(static_cast<size_t>(index)));
+    }
+}
+
+void Legs::stepFrames(float dt) {
+    if (!m_frames || !m_onSprite || m_target == nullptr) {
+        return;
+    }
+    m_roundElapsed += dt;
+    showFrame();
+    for (int rounds = 0; roundDone(); ++rounds) {
+        const double leftover = std::max(0.0, m_roundElapsed - static_cast<double>(m_roundSeconds));
+        m_roundElapsed = 0.0;
+        m_frameShown = -1;
+        // A round without length would never use its time up: once a step.
+        if (rounds + 1 >= kMaxRoundsPerStep || m_roundSeconds <= static_cast<float>(kEndTolerance)) {
+            return;
+        }
+        // The round restarts with what was left, in the step's precision.
+        m_roundElapsed += static_cast<float>(leftover);
+        showFrame();
+    }
+}
+
+void Legs::stepLegs(float dt) {
+    double remaining = std::max(0.0, static_cast<double>(dt));
+    while (m_index < m_count && m_target != nullptr) {
+        const Leg& leg = m_legs[m_index];
+        if (!m_legStarted) {
+            m_legStarted = true;
+            m_legElapsed = 0.0;
+            m_start = m_target->getPosition();
+            m_delta = leg.to - m_start;
+        }
+        const float legStep = static_cast<float>(remaining);
+        if (leg.kind == Kind::Call) {
+            remaining = legStep > 0.f ? legStep : 0.0;
+            if (m_call) {
+                m_call(m_target, leg.tag);  // may stop this action (and unbind its target)
+            }
+        } else {
+            m_legElapsed += legStep;
+            const double seconds = static_cast<double>(leg.seconds);
+            const bool done = m_legElapsed >= seconds - kEndTolerance;
+            if (leg.kind == Kind::Move) {
+                const float t = done ? 1.f
+                                     : static_cast<float>(std::clamp(
+                                           seconds > 0.0 ? m_legElapsed / seconds : 1.0, 0.0, 1.0));
+                m_target->setPosition(t >= 1.f ? m_start + m_delta : m_start + m_delta * t);
+            }
+            if (!done) {
+                return;
+            }
+            remaining = std::max(0.0, m_legElapsed - seconds);
+        }
+        m_legStarted = false;
+        ++m_index;
+    }
+}
+
+}  // namespace eng
