@@ -26,10 +26,7 @@ CFishRankList* CFishRankList::create() {
 }
 
 bool CFishRankList::init() {
-    DialogFrameStyle style;
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
-    if (!initFrame(style)) {
+    if (!initFrame(DialogFrameStyle::WithoutClose())) {
         return false;
     }
     const eng::Size win = eng::Director::shared().getWinSize();

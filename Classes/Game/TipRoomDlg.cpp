@@ -21,11 +21,8 @@ CTipRoomDlg* CTipRoomDlg::create() {
 }
 
 bool CTipRoomDlg::init() {
-    DialogFrameStyle style;
+    DialogFrameStyle style = DialogFrameStyle::WithoutClose({0, 0});
     style.panelSize = kFrameSize;
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
-    style.defaultFocus = {0, 0};
     if (!initFrame(style)) {
         return false;
     }

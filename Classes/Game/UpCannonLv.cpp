@@ -33,15 +33,6 @@ constexpr const char* kCaption = "image/UpCannonLv/pt.png";
 constexpr const char* kHint = "点击屏幕继续";
 constexpr const char* kFirstPreview = "image/cannon/gun1_1.png";
 
-eng::Sprite* AddPicture(eng::Node* parent, const char* picture, float x, float y, int z = 1) {
-    eng::Sprite* sprite = eng::Sprite::create(picture);
-    if (sprite != nullptr) {
-        sprite->setPosition(eng::Vec2(x, y));
-        parent->addChild(sprite, z);
-    }
-    return sprite;
-}
-
 }  // namespace
 
 CUpCannonLv* CUpCannonLv::create() {
@@ -49,13 +40,10 @@ CUpCannonLv* CUpCannonLv::create() {
 }
 
 bool CUpCannonLv::init() {
-    DialogFrameStyle style;
+    DialogFrameStyle style = DialogFrameStyle::WithoutClose({0, 0});
     style.panelSize = kFrameSize;
     style.panelSkin = {kFramePicture, kFrameRect, kFrameInsets};
     style.scalePanel = true;
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
-    style.defaultFocus = {0, 0};
     if (!initFrame(style)) {
         return false;
     }
@@ -63,14 +51,14 @@ bool CUpCannonLv::init() {
     m_pFrame = frame;
     const float w2 = kFrameSize.width / 2.f;
     const float h2 = kFrameSize.height / 2.f;
-    AddPicture(frame, kPlate, w2 - 51.f, h2 - 1.f);
-    if (eng::Sprite* right = AddPicture(frame, kPlate, w2 + 54.f, h2 - 1.f)) {
+    AddPicture(frame, kPlate, eng::Vec2(w2 - 51.f, h2 - 1.f));
+    if (eng::Sprite* right = AddPicture(frame, kPlate, eng::Vec2(w2 + 54.f, h2 - 1.f))) {
         right->setFlipX(true);
     }
-    AddPicture(frame, kTitle, w2, kFrameSize.height - 46.f);
+    AddPicture(frame, kTitle, eng::Vec2(w2, kFrameSize.height - 46.f));
     m_pPlus = AddButton(frame, kPlus, eng::Vec2(w2 + 150.f, h2), BUTTON_CLICK(CUpCannonLv::onClickUp), 2);
     m_pMinus = AddButton(frame, kMinus, eng::Vec2(w2 - 150.f, h2), BUTTON_CLICK(CUpCannonLv::onClickDown), 2);
-    AddPicture(frame, kBoard, w2, h2 - 53.f);
+    AddPicture(frame, kBoard, eng::Vec2(w2, h2 - 53.f));
     m_pPreview = CSpriteImage::spriteImageWithFile(kFirstPreview);
     if (m_pPreview == nullptr) {
         return false;
@@ -78,13 +66,13 @@ bool CUpCannonLv::init() {
     m_pPreviewTexture = eng::Retained<eng::Texture>(m_pPreview->getTexture());
     m_pPreview->setPosition(eng::Vec2(w2, h2 - 19.f));
     frame->addChild(m_pPreview, 2);
-    AddPicture(frame, kPreviewPlate, w2, h2 - 67.f, 3);
+    AddPicture(frame, kPreviewPlate, eng::Vec2(w2, h2 - 67.f), 3);
     m_pLevelLabel = eng::CharMapLabel::create("1", kLevelDigits, 25, 30, U'0');
     if (m_pLevelLabel != nullptr) {
         m_pLevelLabel->setPosition(eng::Vec2(w2 - 50.f, h2 + 32.f));
         frame->addChild(m_pLevelLabel, 3);
     }
-    AddPicture(frame, kCaption, w2 + 20.f, h2 + 47.f, 3);
+    AddPicture(frame, kCaption, eng::Vec2(w2 + 20.f, h2 + 47.f), 3);
     if (eng::Label* hint = eng::Label::create(kHint, "simhei", 20)) {
         hint->setColor(eng::Color3B(0, 205, 255));
         hint->setPosition(eng::Vec2(w2, h2 - 184.f));

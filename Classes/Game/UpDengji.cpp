@@ -38,18 +38,6 @@ eng::CharMapLabel* AddDigits(eng::Node* parent, const Digits& d, eng::Vec2 at) {
     return label;
 }
 
-eng::Sprite* AddPicture(eng::Node* parent, const char* picture, eng::Vec2 at, float scale = 1.f) {
-    eng::Sprite* sprite = eng::Sprite::create(picture);
-    if (sprite == nullptr) {
-        ENG_LOGW(kTag, "picture %s missing", picture);
-        return nullptr;
-    }
-    sprite->setPosition(at);
-    sprite->setScale(scale);
-    parent->addChild(sprite, 1);
-    return sprite;
-}
-
 }  // namespace
 
 UpDengji* UpDengji::create() {
@@ -57,12 +45,9 @@ UpDengji* UpDengji::create() {
 }
 
 bool UpDengji::init() {
-    DialogFrameStyle style;
+    DialogFrameStyle style = DialogFrameStyle::WithoutClose({0, 0});
     style.panelSize = eng::Size(kFrameWidth, kFrameHeight);
     style.panelSkin.picture = kFramePicture;  // the lobby panel's cut
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
-    style.defaultFocus = {0, 0};
     if (!initFrame(style)) {
         return false;
     }
@@ -80,7 +65,7 @@ bool UpDengji::init() {
     if (plate != nullptr) {
         const eng::Size ps = plate->getContentSize();
         AddPicture(plate, "image/UpCannonLv/YD.png", eng::Vec2(ps.width / 2, ps.height / 2 + 23));
-        AddPicture(plate, "image/UpCannonLv/YDWZ.png", eng::Vec2(ps.width / 2, ps.height / 2 - 62),
+        AddPicture(plate, "image/UpCannonLv/YDWZ.png", eng::Vec2(ps.width / 2, ps.height / 2 - 62), 1,
                    kPlateCaptionScale);
         m_pSecond = AddDigits(plate, kSecondDigits, eng::Vec2(ps.width / 2, ps.height / 2 - 36));
     }

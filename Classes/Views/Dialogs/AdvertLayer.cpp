@@ -30,11 +30,7 @@ void CGameADLayer::Register() {
 }
 
 bool CGameADLayer::init() {
-    DialogFrameStyle style;
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
-    style.defaultFocus = {0, 0};
-    if (!initFrame(style)) {
+    if (!initFrame(DialogFrameStyle::WithoutClose({0, 0}))) {
         return false;
     }
     eng::NineSlice* frame = eng::NineSlice::create("image/ad/btAdbg.png", {0, 0, 157, 159}, {50, 50, 57, 59});

@@ -189,10 +189,7 @@ eng::Vec2 GameShow::PictureScale(float w, float h, float uniform, float other) {
 }
 
 bool GameShow::init() {
-    DialogFrameStyle style;
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
-    if (!initFrame(style)) {
+    if (!initFrame(DialogFrameStyle::WithoutClose())) {
         return false;
     }
     const eng::Size win = eng::Director::shared().getWinSize();

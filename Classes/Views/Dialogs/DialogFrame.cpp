@@ -112,6 +112,22 @@ SpriteButton* CDialogFrame::AddButton(eng::Node* parent, const char* picture, co
     return button;
 }
 
+eng::Sprite* CDialogFrame::AddPicture(eng::Node* parent, const char* picture, const eng::Vec2& at, int z,
+                                      float scale) {
+    if (parent == nullptr || picture == nullptr) {
+        return nullptr;
+    }
+    eng::Sprite* sprite = eng::Sprite::create(picture);
+    if (sprite == nullptr) {
+        ENG_LOGW(kTag, "picture %s missing", picture);
+        return nullptr;
+    }
+    sprite->setPosition(at);
+    sprite->setScale(scale);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
 void CDialogFrame::ShowToast(const char* text) {
     ShowToast(text, UniformScale());
 }

@@ -106,6 +106,16 @@ struct DialogFrameStyle {
     bool scaleWhole = false;
     // Take the remote's keys while on stage.
     bool listenKeys = true;
+
+    // A frame without the corner buttons (and so without the close button's
+    // focus cell), for dialogs that close by their own buttons or a touch.
+    static DialogFrameStyle WithoutClose(DialogFocusCell defaultFocus = {}) {
+        DialogFrameStyle style;
+        style.closeButton = false;
+        style.closeFocus = {-1, -1};
+        style.defaultFocus = defaultFocus;
+        return style;
+    }
 };
 
 class CDialogFrame : public eng::Layer {
@@ -134,6 +144,11 @@ public:
     // when fx >= 0. Null, with a log line, when the picture is missing.
     SpriteButton* AddButton(eng::Node* parent, const char* picture, const eng::Vec2& at,
                             SEL_ButtonClick click, int fx = -1, int fy = -1, float scale = 1.f, int z = 1);
+
+    // A sprite of `picture` (scale `scale`) at `at` on `parent`. Null, with a
+    // log line, when the picture is missing.
+    static eng::Sprite* AddPicture(eng::Node* parent, const char* picture, const eng::Vec2& at, int z = 1,
+                                   float scale = 1.f);
 
     // Notices on this dialog (under tag 100), at the screen's uniform scale
     // unless a scale is given.

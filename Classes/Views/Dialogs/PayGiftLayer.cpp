@@ -28,14 +28,6 @@ eng::Sprite* Picture(eng::Node* dialog, const char* file) {
     return picture;
 }
 
-DialogFrameStyle PictureStyle(DialogFocusCell focus) {
-    DialogFrameStyle style;
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
-    style.defaultFocus = focus;
-    return style;
-}
-
 bool OpenPayGift(CLobbyScene& lobby, int zOrder) {
     return dialogs::AddLobbyDialog(lobby, CPayGiftLayer::create(), LobbyService::PayGift, zOrder);
 }
@@ -53,7 +45,7 @@ void CPayGiftLayer::Register() {
 }
 
 bool CPayGiftLayer::init() {
-    if (!initFrame(PictureStyle({5, 2}))) {
+    if (!initFrame(DialogFrameStyle::WithoutClose({5, 2}))) {
         return false;
     }
     eng::Sprite* picture = Picture(this, "image/PayGift/GiftBg.png");
@@ -93,7 +85,7 @@ void CGetPayGiftLayer::Register() {
 
 bool CGetPayGiftLayer::init() {
     // The remote reaches the claim (the default) and the close button.
-    if (!initFrame(PictureStyle({1, 0}))) {
+    if (!initFrame(DialogFrameStyle::WithoutClose({1, 0}))) {
         return false;
     }
     eng::Sprite* picture = Picture(this, "image/PayGift/GetGiftBg.png");

@@ -280,9 +280,7 @@ CQianDaoResult* CQianDaoResult::create() {
 }
 
 bool CQianDaoResult::init() {
-    DialogFrameStyle style;
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
+    DialogFrameStyle style = DialogFrameStyle::WithoutClose();
     style.listenKeys = false;
     return initFrame(style);
 }

@@ -40,10 +40,8 @@ CMatchAwardLayer* CMatchAwardLayer::create(CGameRoomScene* scene) {
 }
 
 bool CMatchAwardLayer::init(CGameRoomScene* scene) {
-    DialogFrameStyle style;
+    DialogFrameStyle style = DialogFrameStyle::WithoutClose();
     style.dimOpacity = 0;
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
     style.listenKeys = false;
     if (!initFrame(style)) {
         return false;

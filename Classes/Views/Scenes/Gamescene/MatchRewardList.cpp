@@ -53,9 +53,7 @@ MatchRewardList* MatchRewardList::create() {
 }
 
 bool MatchRewardList::init() {
-    DialogFrameStyle style;
-    style.closeButton = false;
-    style.closeFocus = {-1, -1};
+    DialogFrameStyle style = DialogFrameStyle::WithoutClose();
     style.listenKeys = false;
     if (!initFrame(style)) {
         return false;
