@@ -69,9 +69,7 @@ public:
     void SendSwitchCut() override { m_pGame->SendSwitchCut(); }
     void SendGiftRequest() override { m_pGame->SendRequestGift(); }
     void ExitGame() override { m_pGame->GetCannonManager()->exitGame(false); }
-    void SendContinueChallenge() override {
-        m_pGame->GetCannonManager()->SendData(MDM_GF_GAME, gamecmd::GAME_C_CONTINUE_CHALLENGE, nullptr, 0);
-    }
+    void SendContinueChallenge() override { m_pGame->onSendContinueChallenge(); }
 
 private:
     CGameManager* m_pGame;
