@@ -1,44 +1,23 @@
 // Frame animation on a sprite.
 #include <gtest/gtest.h>
 
-#include "ActionFixture.h"
+#include "FramesFixture.h"
 #include "engine/actions/Animate.h"
-#include "engine/render/Animation.h"
-#include "engine/render/Image.h"
-#include "engine/render/Sprite.h"
-#include "engine/render/SpriteFrame.h"
-#include "engine/render/Texture.h"
 
 namespace eng::actions_test {
 namespace {
 
-class AnimateTest : public ActionTest {
+class AnimateTest : public FramesTest {
 protected:
     void SetUp() override {
-        ActionTest::SetUp();
-        Image* image = Image::create();
-        ASSERT_TRUE(image->initWithColor(64, 16, Color4B(255, 0, 0, 255)));
-        Texture* texture = Texture::createWithImage(image);
-        ASSERT_NE(texture, nullptr);
-        for (int i = 0; i < 4; ++i) {
-            frames.push_back(SpriteFrame::createWithTexture(texture, Rect(16.0f * i, 0, 16, 16)));
-        }
+        FramesTest::SetUp();
         sprite = Sprite::createWithSpriteFrame(frames[0]);
         scene->addChild(sprite);
     }
-    void TearDown() override {
-        frames.clear();
-        ActionTest::TearDown();
-    }
 
     // Frames 1..3 at 0.1 s each.
-    Animation* walk(bool restore) {
-        Animation* a = Animation::createWithSpriteFrames({frames[1], frames[2], frames[3]}, 0.1f);
-        a->setRestoreOriginalFrame(restore);
-        return a;
-    }
+    Animation* walk(bool restore) { return Walk(0.1f, restore); }
 
-    std::vector<Retained<SpriteFrame>> frames;
     Sprite* sprite = nullptr;
 };
 

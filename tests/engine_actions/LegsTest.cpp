@@ -9,14 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "ActionFixture.h"
+#include "FramesFixture.h"
 #include "engine/actions/Legs.h"
 #include "engine/core/Director.h"
-#include "engine/render/Animation.h"
-#include "engine/render/Image.h"
-#include "engine/render/Sprite.h"
-#include "engine/render/SpriteFrame.h"
-#include "engine/render/Texture.h"
 
 namespace eng::actions_test {
 namespace {
@@ -28,23 +23,8 @@ struct Step {
     Vec2 to;
 };
 
-class LegsTest : public ActionTest {
+class LegsTest : public FramesTest {
 protected:
-    void SetUp() override {
-        ActionTest::SetUp();
-        Image* image = Image::create();
-        ASSERT_TRUE(image->initWithColor(64, 16, Color4B(255, 0, 0, 255)));
-        Texture* texture = Texture::createWithImage(image);
-        ASSERT_NE(texture, nullptr);
-        for (int i = 0; i < 4; ++i) {
-            frames.push_back(SpriteFrame::createWithTexture(texture, Rect(16.0f * i, 0, 16, 16)));
-        }
-    }
-    void TearDown() override {
-        frames.clear();
-        ActionTest::TearDown();
-    }
-
     static ActionManager* Manager() { return Director::shared().getActionManager(); }
 
     Sprite* NewSprite() {
@@ -52,13 +32,6 @@ protected:
         s->setPosition(10, 20);
         scene->addChild(s);
         return s;
-    }
-
-    // Frames 1..3, each `delay` s.
-    Animation* Walk(float delay, bool restore = false) {
-        Animation* a = Animation::createWithSpriteFrames({frames[1], frames[2], frames[3]}, delay);
-        a->setRestoreOriginalFrame(restore);
-        return a;
     }
 
     // The plan as legs; each call is noted with its node, tag and the number
@@ -122,7 +95,6 @@ protected:
         return s;
     }
 
-    std::vector<Retained<SpriteFrame>> frames;
     Sprite* twin = nullptr;
     bool twinHasFrames = false;  // the twin's frames run on after its sequence
     int steps = 0;
