@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/core/Node.h"
@@ -26,36 +27,16 @@ bool Legs::init() {
 
 void Legs::clear() {
     m_count = 0;
-    m_frames = nullptr;
-    m_roundSeconds = 0.f;
-    setDuration(0.f);
+    m_duration = 0.f;
 }
 
 void Legs::setFrames(Animation* frames) {
+    if (frames == m_frames.get()) {
+        return;
+    }
     m_frames = frames;
     const float seconds = frames != nullptr ? frames->getDuration() : 0.f;
     m_roundSeconds = seconds > 0.f ? seconds : 0.f;
-}
-
-bool Legs::add(const Leg& leg) {
-    if (m_count >= kMaxLegs) {
-        return false;
-    }
-    m_legs[m_count++] = leg;
-    setDuration(getDuration() + leg.seconds);
-    return true;
-}
-
-bool Legs::addWait(float seconds) {
-    return add(Leg{Kind::Wait, std::max(seconds, 0.f), {}, 0});
-}
-
-bool Legs::addMoveTo(float seconds, const Vec2& to) {
-    return add(Leg{Kind::Move, std::max(seconds, 0.f), to, 0});
-}
-
-bool Legs::addCall(int tag) {
-    return add(Leg{Kind::Call, 0.f, {}, tag});
 }
 
 void Legs::startWithTarget(Node* target) {
@@ -65,11 +46,19 @@ void Legs::startWithTarget(Node* target) {
     m_legElapsed = 0.0;
     m_roundElapsed = 0.0;
     m_frameShown = -1;
-    auto* sprite = dynamic_cast<Sprite*>(target);
-    m_onSprite = sprite != nullptr;
-    m_originalFrame = sprite != nullptr && m_frames && m_frames->getRestoreOriginalFrame()
-                          ? sprite->getDisplayFrame()
-                          : nullptr;
+    // Whether a node is a sprite follows from its type: looked up once for
+    // each type that this action is run on in turn (a node that flies often
+    // costs no cast per flight).
+    const std::type_info* type = target != nullptr ? &typeid(*target) : nullptr;
+    if (type != m_castType) {
+        m_castType = type;
+        m_onSprite = dynamic_cast<Sprite*>(target) != nullptr;
+    }
+    if (m_onSprite && m_frames && m_frames->getRestoreOriginalFrame()) {
+        m_originalFrame = static_cast<Sprite*>(target)->getDisplayFrame();
+    } else if (m_originalFrame) {
+        m_originalFrame = nullptr;
+    }
 }
 
 void Legs::stop() {

@@ -11,14 +11,15 @@
 // is done after its last leg; the frames stop with it.
 //
 // One Legs can fly again: clear() and add new legs, then run it once more.
-// Its call-back is kept across flights, so a node that flies often makes no
-// allocation per flight.
+// Its frames and call-back are kept across flights, so a node that flies
+// often makes no allocation per flight.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 
 #include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
@@ -38,7 +39,7 @@ public:
     static Legs* create();
     bool init();
 
-    // No legs and no frames (the call-back stays).
+    // No legs (the frames and the call-back stay).
     void clear();
     // Played round and round beside the legs; null for none.
     void setFrames(Animation* frames);
@@ -47,9 +48,10 @@ public:
 
     // Each adds a leg at the end; false when the list is full. Negative
     // seconds count as none.
-    bool addWait(float seconds);
-    bool addMoveTo(float seconds, const Vec2& to);
-    bool addCall(int tag);
+    // (Inline: a flight is planned anew for every coin of a sweep.)
+    bool addWait(float seconds) { return add(Kind::Wait, seconds, Vec2(), 0); }
+    bool addMoveTo(float seconds, const Vec2& to) { return add(Kind::Move, seconds, to, 0); }
+    bool addCall(int tag) { return add(Kind::Call, 0.f, Vec2(), tag); }
 
     size_t getLegCount() const { return m_count; }
 
@@ -67,7 +69,18 @@ private:
         int tag = 0;
     };
 
-    bool add(const Leg& leg);
+    bool add(Kind kind, float seconds, const Vec2& to, int tag) {
+        if (m_count >= kMaxLegs) {
+            return false;
+        }
+        Leg& leg = m_legs[m_count++];
+        leg.kind = kind;
+        leg.seconds = seconds > 0.f ? seconds : 0.f;
+        leg.to = to;
+        leg.tag = tag;
+        m_duration += leg.seconds;
+        return true;
+    }
     bool roundDone() const;
     void showFrame();
     void stepFrames(float dt);
@@ -90,6 +103,7 @@ private:
     double m_roundElapsed = 0.0;
     long m_frameShown = -1;
     bool m_onSprite = false;
+    const std::type_info* m_castType = nullptr;  // the type m_onSprite was found for
     Retained<SpriteFrame> m_originalFrame;
 };
 

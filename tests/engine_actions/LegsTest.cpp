@@ -197,7 +197,9 @@ TEST_F(LegsTest, FliesAgainAfterClearAndLeavesNodesWithoutFramesAlone) {
     // The same action again on a sprite, from where that sprite is.
     Sprite* sprite = NewSprite();
     legs->clear();
-    EXPECT_EQ(legs->getFrames(), nullptr);
+    EXPECT_NE(legs->getFrames(), nullptr);  // kept
+    EXPECT_EQ(legs->getLegCount(), 0u);
+    EXPECT_EQ(legs->getDuration(), 0.f);
     legs->setFrames(Walk(0.05f));
     legs->addMoveTo(0.1f, Vec2(0, 0));
     sprite->runAction(legs.get());
