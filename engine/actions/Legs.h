@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
@@ -47,8 +48,8 @@ public:
     void setCall(Call call) { m_call = std::move(call); }
 
     // Each adds a leg at the end; false when the list is full. Negative
-    // seconds count as none.
-    // (Inline: a flight is planned anew for every coin of a sweep.)
+    // seconds count as none. (Inline: a node that flies often plans its
+    // legs anew for every flight.)
     bool addWait(float seconds) { return add(Kind::Wait, seconds, Vec2(), 0); }
     bool addMoveTo(float seconds, const Vec2& to) { return add(Kind::Move, seconds, to, 0); }
     bool addCall(int tag) { return add(Kind::Call, 0.f, Vec2(), tag); }
