@@ -123,6 +123,7 @@ void Legs::stepLegs(float dt) {
     double remaining = std::max(0.0, static_cast<double>(dt));
     while (m_index < m_count && m_target != nullptr) {
         const Leg& leg = m_legs[m_index];
+        const Kind kind = m_kinds[m_index];
         if (!m_legStarted) {
             m_legStarted = true;
             m_legElapsed = 0.0;
@@ -130,7 +131,7 @@ void Legs::stepLegs(float dt) {
             m_delta = leg.to - m_start;
         }
         const float legStep = static_cast<float>(remaining);
-        if (leg.kind == Kind::Call) {
+        if (kind == Kind::Call) {
             remaining = legStep > 0.f ? legStep : 0.0;
             if (m_call) {
                 m_call(m_target, leg.tag);  // may stop this action (and unbind its target)
@@ -139,7 +140,7 @@ void Legs::stepLegs(float dt) {
             m_legElapsed += legStep;
             const double seconds = static_cast<double>(leg.seconds);
             const bool done = m_legElapsed >= seconds - kEndTolerance;
-            if (leg.kind == Kind::Move) {
+            if (kind == Kind::Move) {
                 const float t = done ? 1.f
                                      : static_cast<float>(std::clamp(
                                            seconds > 0.0 ? m_legElapsed / seconds : 1.0, 0.0, 1.0));

@@ -64,18 +64,18 @@ public:
 private:
     enum class Kind : uint8_t { Wait, Move, Call };
     struct Leg {
-        Kind kind = Kind::Wait;
-        float seconds = 0.f;
         Vec2 to;
+        float seconds = 0.f;
         int tag = 0;
     };
+    static_assert(sizeof(Leg) == 16, "a leg fills a quarter of a cache line");
 
     bool add(Kind kind, float seconds, const Vec2& to, int tag) {
         if (m_count >= kMaxLegs) {
             return false;
         }
+        m_kinds[m_count] = kind;
         Leg& leg = m_legs[m_count++];
-        leg.kind = kind;
         leg.seconds = seconds > 0.f ? seconds : 0.f;
         leg.to = to;
         leg.tag = tag;
@@ -87,23 +87,22 @@ private:
     void stepFrames(float dt);
     void stepLegs(float dt);
 
-    std::array<Leg, kMaxLegs> m_legs{};
-    size_t m_count = 0;
-    Call m_call;
-
-    // The run.
+    // What every step reads comes first: the run, the frames, then the legs.
     size_t m_index = 0;
-    bool m_legStarted = false;
+    size_t m_count = 0;
     double m_legElapsed = 0.0;
     Vec2 m_start;
     Vec2 m_delta;
-
-    // The frames.
-    Retained<Animation> m_frames;
-    float m_roundSeconds = 0.f;
+    bool m_legStarted = false;
+    bool m_onSprite = false;
+    std::array<Kind, kMaxLegs> m_kinds{};
     double m_roundElapsed = 0.0;
     long m_frameShown = -1;
-    bool m_onSprite = false;
+    float m_roundSeconds = 0.f;
+    Retained<Animation> m_frames;
+    std::array<Leg, kMaxLegs> m_legs{};
+
+    Call m_call;
     const std::type_info* m_castType = nullptr;  // the type m_onSprite was found for
     Retained<SpriteFrame> m_originalFrame;
 };
