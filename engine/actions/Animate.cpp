@@ -15,6 +15,11 @@ Animate* Animate::create(Animation* animation) {
     return makeAutoreleased<Animate>(animation);
 }
 
+long Animate::frameIndex(float t, size_t count) {
+    const double scaled = std::floor(static_cast<double>(t) * static_cast<double>(count));
+    return std::clamp(static_cast<long>(scaled), 0L, static_cast<long>(count) - 1);
+}
+
 bool Animate::init(Animation* animation) {
     if (!animation) {
         ENG_LOGE("Action", "animate without an animation");
@@ -49,8 +54,7 @@ void Animate::update(float t) {
     if (!m_target || !m_isSprite || count == 0) {
         return;
     }
-    const double scaled = std::floor(static_cast<double>(t) * static_cast<double>(count));
-    const long index = std::clamp(static_cast<long>(scaled), 0L, static_cast<long>(count) - 1);
+    const long index = frameIndex(t, count);
     if (index != m_lastIndex) {
         m_lastIndex = index;
         static_cast<Sprite*>(m_target)->setDisplayFrame(m_animation->getFrame(static_cast<size_t>(index)));

@@ -4,6 +4,8 @@
 // had at the start is put back when the action ends or is stopped.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
 
@@ -16,6 +18,9 @@ class Animate : public ActionInterval {
 public:
     // Null for a null animation.
     static Animate* create(Animation* animation);
+    // The frame shown at progress t of `count` frames: floor(t × count),
+    // kept within 0..count-1 (count above 0).
+    static long frameIndex(float t, size_t count);
     bool init(Animation* animation);
     ~Animate() override;
 

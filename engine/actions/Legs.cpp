@@ -1,10 +1,10 @@
 #include "engine/actions/Legs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <typeinfo>
 #include <utility>
 
+#include "engine/actions/Animate.h"
 #include "engine/core/Node.h"
 #include "engine/render/Animation.h"
 #include "engine/render/Sprite.h"
@@ -79,7 +79,7 @@ bool Legs::roundDone() const {
     return m_roundElapsed >= static_cast<double>(m_roundSeconds) - kEndTolerance;
 }
 
-// The frame for the round's time (as Animate at that progress), set when it
+// The frame for the round's time (Animate's at that progress), set when it
 // changes.
 void Legs::showFrame() {
     const size_t count = m_frames->getFrameCount();
@@ -91,8 +91,7 @@ void Legs::showFrame() {
         roundDone()
             ? 1.f
             : static_cast<float>(std::clamp(seconds > 0.0 ? m_roundElapsed / seconds : 1.0, 0.0, 1.0));
-    const double scaled = std::floor(static_cast<double>(t) * static_cast<double>(count));
-    const long index = std::clamp(static_cast<long>(scaled), 0L, static_cast<long>(count) - 1);
+    const long index = Animate::frameIndex(t, count);
     if (index != m_frameShown) {
         m_frameShown = index;
         static_cast<Sprite*>(m_target)->setDisplayFrame(m_frames->getFrame(static_cast<size_t>(index)));
